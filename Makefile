@@ -1,0 +1,46 @@
+# Set-up, build, run and test. Every target installs what it needs first.
+BUILD ?= build
+BUILD_SAN ?= build-sanitize
+BUILD_FUZZ ?= build-fuzz
+GENERATOR := -G Ninja
+DDHOST := $(BUILD)/tools/ddhost/ddhost
+
+.PHONY: deps configure build run test check-sanitize fuzz bench clean
+
+deps:
+	@scripts/deps.sh
+
+configure: deps
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
+	cmake --build $(BUILD)
+
+# The main job: the driver's identity and its catalog, through the command-line host.
+run: build
+	$(DDHOST) info
+	$(DDHOST) items --summary
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j2
+
+# The whole test suite under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
+check-sanitize: deps
+	@test -f $(BUILD_SAN)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(BUILD_SAN) $(GENERATOR) \
+	  -DCMAKE_BUILD_TYPE=Debug -DQVS_SANITIZE=ON -DQVS_BENCH=OFF
+	cmake --build $(BUILD_SAN)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(BUILD_SAN) --output-on-failure -j2
+
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@test -f $(BUILD_FUZZ)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) $(GENERATOR) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVS_FUZZ=ON -DQVS_TESTS=OFF -DQVS_BENCH=OFF
+	cmake --build $(BUILD_FUZZ)
+	scripts/run-fuzzers.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
+bench: build
+	$(BUILD)/bench/qvs_bench --benchmark_counters_tabular=true
+
+clean:
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)
