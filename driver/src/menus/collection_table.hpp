@@ -48,7 +48,7 @@ inline constexpr CollectionDef kCollections[] = {
 // The catalog registers 34: xy01..xy32, var_collection_level, DTMData.
 constexpr int CollectionCount() {
   int n = 0;
-  for (const CollectionDef& c : kCollections) n += c.name.first == 0 ? 1 : c.name.last - c.name.first + 1;
+  for (const CollectionDef& c : kCollections) n += !c.name.family ? 1 : c.name.last - c.name.first + 1;
   return n;
 }
 

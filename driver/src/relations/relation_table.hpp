@@ -6,6 +6,7 @@
 #include <span>
 
 #include "model/defs.hpp"
+#include "shell/names.hpp"
 
 namespace qvsmrw {
 
@@ -246,13 +247,6 @@ inline constexpr RefreshRelationDef kRefreshRelations[] = {
     {"vh731_refresh", relation_members::kVh731Refresh, "vh731_mam_length"},
     {"vh732_refresh", relation_members::kVh732Refresh, "vh732_mam_border"},
 };
-
-// Variables a list names, a family counting as its size.
-constexpr std::size_t NameCount(std::span<const NameRange> names) {
-  std::size_t n = 0;
-  for (const NameRange& r : names) n += r.first == 0 ? 1u : r.last - r.first + 1u;
-  return n;
-}
 
 static_assert(std::size(kUnitRelations) == 2);
 static_assert(std::size(kRefreshRelations) == 15);

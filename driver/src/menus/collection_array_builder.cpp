@@ -1,0 +1,64 @@
+#include "menus/collection_array_builder.hpp"
+
+#include "menus/array_table.hpp"
+#include "shell/resolve.hpp"
+#include "shell/text_pattern.hpp"
+
+namespace qvsmrw {
+
+using hart::As;
+using hart::New;
+
+hart::Object BuildCollection(const CollectionDef& def, int n, const hart::Object& obj) {
+  auto collection = As<hart::ICollectionItem>(obj);
+  if (def.label) collection->SetLabel(*def.label);
+  collection->SetMembers(New<hart::IMemberList>());
+  for (const MemberDef& m : def.members) {
+    auto member = New<hart::IMember>();
+    member->SetName(m.name);
+    member->SetReference(PlainReference(MemberName(m.variable, n), hart::kVariableKind));
+    member->SetDescription(m.description);
+    member->SetHelp("");
+    collection->Members()->Add(member);
+  }
+  return obj;
+}
+
+namespace {
+
+std::int16_t ElementIndexOf(IndexRule rule, const ElementDef& e, std::string_view name) {
+  switch (rule) {
+    case IndexRule::Matrix: return static_cast<std::int16_t>(MatrixIndex(name));
+    case IndexRule::ServiceMatrix: return static_cast<std::int16_t>(ServiceMatrixIndex(name));
+    case IndexRule::Listed: break;
+  }
+  return e.index;
+}
+
+void AddElement(const hart::Ref<hart::IReferenceArray>& array, std::int16_t index, std::string_view name,
+                std::int32_t kind, std::string_view description) {
+  auto element = New<hart::IElement>();
+  element->SetIndex(index);
+  element->SetReference(PlainReference(name, kind));
+  element->SetDescription(description);
+  element->SetHelp("");
+  array->Elements()->Add(element, 0, 0);
+}
+
+}  // namespace
+
+hart::Object BuildArray(const ArrayDef& def, const hart::Object& obj) {
+  auto array = As<hart::IReferenceArray>(obj);
+  array->SetElements(New<hart::IElementList>());
+  for (const ElementDef& e : def.elements) {
+    if (e.reference.family) {
+      for (int n = e.reference.first; n <= e.reference.last; ++n)
+        AddElement(array, static_cast<std::int16_t>(n), MemberName(e.reference, n), e.kind, ExpandPattern(e.description, n));
+    } else {
+      AddElement(array, ElementIndexOf(def.rule, e, e.reference.prefix), e.reference.prefix, e.kind, e.description);
+    }
+  }
+  return obj;
+}
+
+}  // namespace qvsmrw

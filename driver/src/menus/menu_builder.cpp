@@ -1,0 +1,85 @@
+#include "menus/menu_builder.hpp"
+
+#include "shell/names.hpp"
+#include "shell/resolve.hpp"
+#include "shell/rules.hpp"
+#include "shell/text_pattern.hpp"
+
+namespace qvsmrw {
+
+using hart::As;
+using hart::New;
+using hart::Ref;
+
+namespace {
+
+struct MenuContext {
+  Ref<hart::IMenu> menu;
+  const hart::Kernel& kernel;
+  const hart::ComponentModel& model;
+};
+
+// Creates the item, puts the reference in, switches the qualifier on, appends the item.
+template <class MakeReference>
+void Append(const MenuContext& c, std::int8_t qualifier, MakeReference&& make_reference) {
+  auto item = New<hart::IReferenceList>();
+  item->Add(make_reference());
+  if (qualifier >= 0) item->SetQualifier(qualifier, true);
+  c.menu->Items()->Add(item, 0, 0);
+}
+
+void AppendArrayPath(const MenuContext& c, std::string_view array, std::int16_t index, std::string_view member,
+                     SourcePos pos, std::int8_t qualifier) {
+  Append(c, qualifier, [&] {
+    return ResolveElementMember(c.kernel, c.model, array, ElementIndex{{}, index}, member, pos, KindTest::MenuItem);
+  });
+}
+
+// Appends items[i] (and whatever it governs); returns the index of the next item to handle.
+std::size_t AppendItem(const MenuContext& c, std::span<const MenuItemDef> items, std::size_t i) {
+  const MenuItemDef& d = items[i];
+  switch (d.form) {
+    case MenuItemForm::Plain:
+      Append(c, d.qualifier, [&] { return PlainReference(d.name, d.kind); });
+      break;
+    case MenuItemForm::PlainFamily:
+      for (int n = d.family.first; n <= d.family.last; ++n)
+        Append(c, d.qualifier, [&] { return PlainReference(MemberName(d.family, n), d.kind); });
+      break;
+    case MenuItemForm::ArrayPath: AppendArrayPath(c, d.name, d.index, d.member, d.pos, d.qualifier); break;
+    case MenuItemForm::ArrayPathFamily:
+      for (int n = d.family.first; n <= d.family.last; ++n) {
+        auto line = static_cast<std::int16_t>(d.pos.line + 2 * n);
+        auto column = static_cast<std::int16_t>(d.pos.column + static_cast<int>(DecimalDigits(static_cast<unsigned>(n))) - 1);
+        AppendArrayPath(c, d.name, static_cast<std::int16_t>(n), d.member, {d.pos.file, line, column}, d.qualifier);
+        AppendArrayPath(c, d.name, static_cast<std::int16_t>(n), d.member2,
+                        {d.pos.file, static_cast<std::int16_t>(line + 1), column}, d.qualifier);
+      }
+      break;
+    case MenuItemForm::CollectionPath:
+      Append(c, d.qualifier, [&] { return ResolveCollectionMember(c.kernel, d.name, d.member); });
+      break;
+    case MenuItemForm::IfElse: {
+      bool holds = Holds(*d.rule, c.kernel);
+      std::size_t first = i + 1 + (holds ? 0 : d.count);
+      std::size_t end = first + (holds ? d.count : d.count2);
+      for (std::size_t k = first; k < end;) k = AppendItem(c, items, k);
+      return i + 1 + d.count + d.count2;
+    }
+  }
+  return i + 1;
+}
+
+}  // namespace
+
+hart::Object BuildMenu(const MenuDef& def, const hart::Kernel& kernel, const hart::ComponentModel& model,
+                       const hart::Object& obj) {
+  auto menu = As<hart::IMenu>(obj);
+  if (def.label) menu->SetLabel(*def.label);
+  menu->SetItems(New<hart::IMenuItemList>());
+  MenuContext context{menu, kernel, model};
+  for (std::size_t i = 0; i < def.items.size();) i = AppendItem(context, def.items, i);
+  return obj;
+}
+
+}  // namespace qvsmrw

@@ -1,0 +1,251 @@
+#include "variables/variable_builder.hpp"
+
+#include "shell/resolve.hpp"
+#include "shell/rules.hpp"
+#include "shell/text_pattern.hpp"
+#include "variables/conditions.hpp"
+#include "variables/variable_table.hpp"
+
+namespace qvsmrw {
+
+using hart::As;
+using hart::New;
+using hart::Ref;
+using hart::Variant;
+
+namespace {
+
+// The four rows shared by several tables.
+constexpr EntryDef kReservedRows[] = {
+    Local(250, "Not used|fr|Non utilisé|de|Nicht verwendet|kt|siyousinai"),
+    Local(251, "None|fr|Néant|de|Kein|kt|nasi"),
+    Local(252, "Unknown|fr|Inconnu|de|Unbekannt|kt|mikakuninn"),
+    Local(253, "Spcl|fr|Spécial|de|Sonder|kt|supesyaru"),
+};
+
+constexpr std::string_view kDefaultFormat = "%G";
+
+bool IsArithmetic(TypeCode t) { return t == TypeCode::Float || t == TypeCode::Signed || t == TypeCode::Unsigned; }
+
+Variant LimitValue(const Limit& limit, const hart::Kernel& kernel) {
+  switch (limit.kind) {
+    case LimitKind::Integer: return IntegerConstant(limit.integer);
+    case LimitKind::Real: return Variant::R8(limit.real);
+    case LimitKind::ByDistanceUnit: {
+      // One read per limit; feet only when the unit is not meters and is feet.
+      Variant unit = ReadValue(kernel, kDistanceUnit);
+      Variant not_meter = hart::NotEqual(unit, IntegerConstant(kDistanceUnitMeter));
+      Variant feet = hart::Equal(unit, IntegerConstant(kDistanceUnitFeet));
+      Variant chosen = hart::And(not_meter, feet).IsTrue() ? Variant::R8(limit.real) : IntegerConstant(limit.integer);
+      return limit.negative ? hart::Negate(chosen) : chosen;
+    }
+    case LimitKind::None: break;
+  }
+  return {};
+}
+
+std::string_view VolumeDisplayFormat(const hart::Kernel& kernel) {
+  static constexpr std::string_view kFormats[] = {"6.0f", "6.1f", "6.2f", "6.3f"};
+  Variant selector = ReadValue(kernel, kVolumeFormat);
+  for (std::int16_t i = 0; i < 4; ++i)
+    if (hart::Equal(selector, Variant::I2(i)).IsTrue()) return kFormats[i];
+  return "6.2f";
+}
+
+void AddLocal(const Ref<hart::ITypeSpec>& spec, std::int32_t value, std::string_view description,
+              std::string_view help) {
+  auto entry = New<hart::IEnumValue>();
+  entry->SetValue(value);
+  entry->SetDescription(description);
+  entry->SetHelp(help);
+  spec->AddEnumValue(value, entry);
+}
+
+// The description a table variable holds for `value` at this moment.
+std::string TableDescription(const hart::Kernel& kernel, std::string_view table, std::int32_t value) {
+  auto variable = kernel->ResolveVariable(PlainReference(table, hart::kVariableKind))->AsItem()->AsVariable();
+  return variable->TypeSpec()->EnumValue(value)->Description();
+}
+
+void AddImported(const Ref<hart::ITypeSpec>& spec, const hart::Kernel& kernel, std::string_view table,
+                 std::int32_t value) {
+  auto entry = New<hart::IEnumValue>();
+  entry->SetValue(value);
+  entry->SetDescription(TableDescription(kernel, table, value));
+  entry->SetHelp("");
+  spec->AddEnumValue(value, entry);
+}
+
+// Values of a table variable's rows, in their order.
+template <class F>
+void ForEachTableValue(std::span<const EntryDef> entries, F&& f) {
+  for (const auto& e : entries) {
+    switch (e.kind) {
+      case EntryKind::Local: f(e.value); break;
+      case EntryKind::Reserved:
+        for (const auto& r : kReservedRows) f(r.value);
+        break;
+      case EntryKind::Numbered:
+        for (std::int32_t v = e.value; v <= e.last; ++v) f(v);
+        break;
+      default: break;
+    }
+  }
+}
+
+void AddBitWithoutStatus(const Ref<hart::ITypeSpec>& spec, std::int32_t mask, std::string_view description) {
+  auto entry = New<hart::IBitEnumValue>();
+  entry->SetMask(mask);
+  entry->SetDescription(description);
+  entry->SetHelp("");
+  entry->SetActionMethod(nullptr);
+  entry->SetClassFlags(nullptr);
+  entry->SetStatusClasses(nullptr);
+  spec->AddBitEnumValue(mask, entry);
+}
+
+void AddBitWithStatus(const Ref<hart::ITypeSpec>& spec, const EntryDef& e) {
+  auto entry = New<hart::IBitEnumValue>();
+  entry->SetMask(e.value);
+  entry->SetDescription(e.text);
+  entry->SetHelp("");
+  entry->SetActionMethod(nullptr);
+  entry->SetClassFlags(nullptr);
+  auto status = New<hart::IStatusClasses>();
+  entry->SetStatusClasses(status);
+  status->SetOutputClasses(New<hart::IOutputClassList>());
+  if (e.output.kind >= 0) {
+    auto output = New<hart::IOutputClass>();
+    output->SetKind(e.output.kind);
+    output->SetFlag(0, e.output.flag0);
+    output->SetFlag(1, e.output.flag1);
+    entry->StatusClasses()->OutputClasses()->Add(output);
+  }
+  for (std::int8_t code : e.status)
+    if (code >= 0) entry->StatusClasses()->SetStatus(code, true);
+  spec->AddBitEnumValue(e.value, entry);
+}
+
+void AddEntries(const Ref<hart::ITypeSpec>& spec, std::span<const EntryDef> entries, const hart::Kernel& kernel) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const EntryDef& e = entries[i];
+    switch (e.kind) {
+      case EntryKind::Local: AddLocal(spec, e.value, e.text, e.help); break;
+      case EntryKind::Reserved:
+        for (const auto& r : kReservedRows) AddLocal(spec, r.value, r.text, r.help);
+        break;
+      case EntryKind::Numbered:
+        for (std::int32_t v = e.value; v <= e.last; ++v) AddLocal(spec, v, ExpandPattern(e.text, v), "");
+        break;
+      case EntryKind::Import: AddImported(spec, kernel, e.text, e.value); break;
+      case EntryKind::ImportAll:
+        ForEachTableValue(FindVariable(e.text)->entries, [&](std::int32_t v) { AddImported(spec, kernel, e.text, v); });
+        break;
+      case EntryKind::Bit: AddBitWithStatus(spec, e); break;
+      case EntryKind::SpareBit: AddBitWithoutStatus(spec, e.value, ""); break;
+      case EntryKind::ImportBit: AddBitWithoutStatus(spec, e.value, TableDescription(kernel, e.text, e.value)); break;
+      case EntryKind::OnlyIf:
+        if (!Holds(*e.rule, kernel)) i += static_cast<std::size_t>(e.last);
+        break;
+    }
+  }
+}
+
+void BuildIndexType(const Ref<hart::ITypeSpec>& spec, std::string_view array, const hart::Kernel& kernel) {
+  spec->SetIndexedArray(kernel->ResolveArray(PlainReference(array, hart::kArrayKind))->AsItem()->AsArray());
+  spec->SetIndexValues(New<hart::IIndexValueList>());
+  auto elements = spec->IndexedArray()->Elements();
+  for (std::int32_t i = 0, count = elements->Count(); i < count; ++i)
+    spec->IndexValues()->Add(Variant::I2(elements->Item(i)->Index()));
+}
+
+void BuildType(const Ref<hart::IVariable>& variable, const VariableDef& def, const hart::Kernel& kernel) {
+  Ref<hart::ITypeSpec> spec;
+  if (def.type == TypeCode::Float || def.type == TypeCode::Signed) {
+    spec = New<hart::ITypeSpec>();
+    variable->SetTypeSpec(spec);
+  } else {
+    spec = variable->TypeSpec();
+  }
+  spec->SetTypeCode(static_cast<std::int32_t>(def.type));
+  if (def.size) spec->SetSize(def.size);
+  if (IsArithmetic(def.type)) {
+    spec->SetScalingFactor(IntegerConstant(1));
+    spec->SetDisplayFormat(kDefaultFormat);
+    spec->SetEditFormat(kDefaultFormat);
+    spec->SetArithmeticFlags(0);
+    if (def.display_rule == DisplayRule::ByVolumeFormat) {
+      spec->SetDisplayFormat(VolumeDisplayFormat(kernel));
+    } else if (!def.display.empty()) {
+      spec->SetDisplayFormat(def.display);
+    }
+    if (!def.edit.empty()) spec->SetEditFormat(def.edit);
+    if (def.min.kind != LimitKind::None) spec->SetMinValue(0, LimitValue(def.min, kernel));
+    if (def.max.kind != LimitKind::None) spec->SetMaxValue(0, LimitValue(def.max, kernel));
+  }
+  if (def.type == TypeCode::Enumerated) {
+    if (def.limit >= 0) spec->SetEnumLimit(def.limit);
+    AddEntries(spec, def.entries, kernel);
+  } else if (def.type == TypeCode::BitEnumerated) {
+    if (def.limit >= 0) spec->SetBitEnumLimit(def.limit);
+    AddEntries(spec, def.entries, kernel);
+  } else if (def.type == TypeCode::Index) {
+    BuildIndexType(spec, def.indexed_array, kernel);
+  }
+}
+
+constexpr std::int32_t kClassCodes = 13;
+constexpr std::int32_t kWrite = 0;
+constexpr std::int32_t kRead = 1;
+
+void BuildClasses(const Ref<hart::IVariable>& variable, const Classes& classes) {
+  auto flags = variable->ClassFlags();
+  for (std::int32_t c = 0; c < kClassCodes; ++c) flags->SetClass(c, false);
+  for (std::int8_t c : classes)
+    if (c >= 0) flags->SetClass(c, true);
+}
+
+void BuildHandling(const Ref<hart::IVariable>& variable, const VariableDef& def, const hart::Kernel& kernel) {
+  if (def.handling == HandlingKind::None) return;
+  variable->SetHandling(kWrite, false);
+  variable->SetHandling(kRead, false);
+  bool read = def.handling != HandlingKind::Write;
+  bool write = def.handling == HandlingKind::Write || def.handling == HandlingKind::ReadWrite ||
+               (def.handling == HandlingKind::ReadWriteIf && Holds(*def.handling_rule, kernel));
+  if (read) variable->SetHandling(kRead, true);
+  if (write) variable->SetHandling(kWrite, true);
+}
+
+Ref<hart::IItemReferenceList> ActionList(std::string_view method) {
+  auto list = New<hart::IItemReferenceList>();
+  list->Add(PlainReference(method, hart::kMethodKind));
+  return list;
+}
+
+void RunValidity(const Ref<hart::IVariable>& variable, const VariableDef& def, int n, const hart::Kernel& kernel) {
+  variable->SetValidity(true);
+  variable->SetValidity(Holds(*def.validity, kernel, n));
+}
+
+}  // namespace
+
+hart::Object BuildVariable(const VariableDef& def, int n, const hart::Kernel& kernel, const hart::Object& obj) {
+  auto variable = As<hart::IVariable>(obj);
+  if (def.validity) RunValidity(variable, def, n, kernel);
+  if (def.help) variable->SetHelp(*def.help);
+  if (def.label) variable->SetLabel(def.family_count ? ExpandPattern(*def.label, n) : std::string(*def.label));
+  BuildType(variable, def, kernel);
+  if (def.unit) variable->SetConstantUnit(*def.unit);
+  BuildClasses(variable, def.classes);
+  BuildHandling(variable, def, kernel);
+  if (!def.primary_action.empty()) variable->SetPrimaryActions(ActionList(def.primary_action), 1, 0);
+  if (!def.secondary_action.empty()) variable->SetSecondaryActions(ActionList(def.secondary_action), 1, 0);
+  return obj;
+}
+
+hart::Object BuildVariableValidity(const VariableDef& def, int n, const hart::Kernel& kernel, const hart::Object& obj) {
+  if (def.validity) RunValidity(As<hart::IVariable>(obj), def, n, kernel);
+  return obj;
+}
+
+}  // namespace qvsmrw
