@@ -1,0 +1,99 @@
+// The reference host runtime: holds the registered items of one device model, resolves
+// references for the driver, builds items when they are first needed, keeps current values and
+// the error log.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "hostkit/driver.hpp"
+#include "qvs/hart/comps.hpp"
+
+namespace hostkit {
+
+// Item kinds in the order the host registers and presents them.
+enum class Kind { Variable, Command, Menu, EditDisplay, Method, Relation, Array, Collection };
+
+// "variable", "command", ... ; nullopt for an unknown word.
+std::optional<Kind> ParseKind(std::string_view word);
+std::string_view KindWord(Kind kind);
+
+class Host final : public hart::ObjectBase, public hart::IKernel, public hart::IComponentModel {
+ public:
+  // Creates the driver's objects and registers every item (all Init operations, in order).
+  static std::shared_ptr<Host> Open(std::shared_ptr<DriverLibrary> library);
+  static std::shared_ptr<Host> OpenDefault() { return Open(DriverLibrary::Load(DefaultDriverPath())); }
+  ~Host() override;
+
+  std::string_view KindName() const override { return "Host"; }
+
+  // IKernel. Items are built (attributes computed) when first resolved.
+  hart::Ref<hart::IVariable> ResolveVariable(hart::Ref<hart::IItemReference> reference) override;
+  hart::Ref<hart::IReferenceArray> ResolveArray(hart::Ref<hart::IItemReference> reference) override;
+  hart::Ref<hart::ICollectionItem> ResolveCollection(hart::Ref<hart::IItemReference> reference) override;
+  hart::Ref<hart::IMethod> ResolveMethod(hart::Ref<hart::IItemReference> reference) override;
+  hart::Ref<hart::IDDItem> ArrayElement(hart::Ref<hart::IReferenceArray> array, const hart::Variant& index) override;
+  hart::Ref<hart::IDDItem> CollectionMember(hart::Ref<hart::ICollectionItem> collection,
+                                            std::string_view member) override;
+
+  // IComponentModel.
+  hart::Ref<hart::IItemCollection> Items() override { return items_; }
+  hart::Ref<hart::IErrorLog> ErrorLog() override { return error_log_; }
+  hart::Ref<hart::IMethodRuntime> MethodContext(hart::Ref<hart::IObject> obj, std::string_view name) override;
+
+  // Who answers MethodContext (a method runtime of the host's choice).
+  using MethodRuntimeFactory =
+      std::function<hart::Ref<hart::IMethodRuntime>(Host& host, hart::Ref<hart::IObject> obj, std::string_view name)>;
+  void SetMethodRuntimeFactory(MethodRuntimeFactory factory) { method_runtime_factory_ = std::move(factory); }
+
+  // What the host holds.
+  const std::shared_ptr<DriverLibrary>& Library() const { return library_; }
+  hart::Ref<hart::IDDDataModel> DataModel() const { return data_model_; }
+  hart::Ref<hart::IKernelInformation> KernelInformation() const { return kernel_information_; }
+  hart::Ref<hart::IItemReferenceList> CommandList() const { return command_list_; }
+  hart::Ref<hart::IItemReferenceList> RelationList() const { return relation_list_; }
+  hart::Kernel AsKernel() { return hart::Kernel(std::static_pointer_cast<hart::IKernel>(self())); }
+  hart::ComponentModel AsComponentModel() {
+    return hart::ComponentModel(std::static_pointer_cast<hart::IComponentModel>(self()));
+  }
+
+  // The registered names of a kind, in registration order (relations: unit relations first).
+  std::vector<std::string> Names(Kind kind) const;
+  // The registered item, or Nothing.
+  hart::Ref<hart::IDDItem> Find(std::string_view name, std::int32_t kind) const;
+  hart::Ref<hart::IDDItem> FindOfKind(Kind kind, std::string_view name) const;
+  hart::Ref<hart::IVariable> Variable(std::string_view name) const;  // HostFailure when unknown
+
+  // Runs the kind's Compute operation for `name` on `obj` and returns what it returned.
+  hart::Object Compute(Kind kind, const std::string& name, hart::Object obj);
+  // A new, empty host object of the kind (relations: by the registered relation's kind).
+  hart::Object NewObject(Kind kind, std::string_view name) const;
+  // Builds the registered item again (its attributes are recomputed from the current values).
+  void Rebuild(Kind kind, const std::string& name);
+
+  // Current values.
+  void SetValue(std::string_view variable, const hart::Variant& value);  // HostFailure for an unknown name
+  hart::Variant Value(std::string_view variable);
+
+ private:
+  Host() = default;
+  std::shared_ptr<Host> self() { return weak_self_.lock(); }
+  void EnsureBuilt(Kind kind, const hart::Ref<hart::IDDItem>& item);
+
+  std::weak_ptr<Host> weak_self_;
+  std::shared_ptr<DriverLibrary> library_;
+  hart::Ref<hart::IDDDataModel> data_model_;
+  hart::Ref<hart::IKernelInformation> kernel_information_;
+  hart::Ref<hart::IItemCollection> items_ = hart::New<hart::IItemCollection>();
+  hart::Ref<hart::IErrorLog> error_log_ = hart::New<hart::IErrorLog>();
+  hart::Ref<hart::IItemReferenceList> command_list_ = hart::New<hart::IItemReferenceList>();
+  hart::Ref<hart::IItemReferenceList> relation_list_ = hart::New<hart::IItemReferenceList>();
+  MethodRuntimeFactory method_runtime_factory_;
+  std::unordered_set<std::uint64_t> built_;  // object ids built or being built
+};
+
+}  // namespace hostkit

@@ -1,0 +1,262 @@
+#include "hostkit/host.hpp"
+
+#include <cmath>
+
+#include "qvs/hart/trace.hpp"
+
+namespace hostkit {
+
+using hart::Ref;
+using hart::Variant;
+
+namespace {
+
+struct KindInfo {
+  Kind kind;
+  std::string_view word;
+};
+constexpr KindInfo kKinds[] = {
+    {Kind::Variable, "variable"}, {Kind::Command, "command"}, {Kind::Menu, "menu"},
+    {Kind::EditDisplay, "edit_display"}, {Kind::Method, "method"}, {Kind::Relation, "relation"},
+    {Kind::Array, "array"}, {Kind::Collection, "collection"},
+};
+
+bool KindMatches(Kind kind, std::int32_t code) {
+  switch (kind) {
+    case Kind::Variable: return code == hart::kVariableKind;
+    case Kind::Command: return code == hart::kCommandKind;
+    case Kind::Menu: return code == hart::kMenuKind;
+    case Kind::EditDisplay: return code == hart::kEditDisplayKind;
+    case Kind::Method: return code == hart::kMethodKind;
+    case Kind::Relation:
+      return code == hart::kRefreshRelationKind || code == hart::kUnitRelationKind ||
+             code == hart::kWriteAsOneRelationKind;
+    case Kind::Array: return code == hart::kArrayKind;
+    case Kind::Collection: return code == hart::kCollectionKind;
+  }
+  return false;
+}
+
+Ref<hart::IItemReference> Reference(std::string_view name, std::int32_t kind) {
+  hart::Trace::Pause quiet;
+  auto reference = hart::New<hart::IItemReference>();
+  reference->Assign(name, kind);
+  return reference;
+}
+
+}  // namespace
+
+std::optional<Kind> ParseKind(std::string_view word) {
+  for (const auto& k : kKinds)
+    if (k.word == word) return k.kind;
+  return std::nullopt;
+}
+
+std::string_view KindWord(Kind kind) {
+  for (const auto& k : kKinds)
+    if (k.kind == kind) return k.word;
+  return {};
+}
+
+std::shared_ptr<Host> Host::Open(std::shared_ptr<DriverLibrary> library) {
+  std::shared_ptr<Host> host(new Host());
+  host->weak_self_ = host;
+  host->library_ = std::move(library);
+  host->kernel_information_ = host->library_->CreateKernelInformation();
+  host->data_model_ = host->library_->CreateDataModel();
+  auto model = host->AsComponentModel();
+  auto& dm = host->data_model_;
+  dm->InitVariables(model, host->command_list_, host->relation_list_);
+  dm->InitCommands(model, host->command_list_, host->relation_list_);
+  dm->InitMenus(model, host->command_list_, host->relation_list_);
+  dm->InitEditDisplays(model, host->command_list_, host->relation_list_);
+  dm->InitMethods(model, host->command_list_, host->relation_list_);
+  dm->InitRelations(model, host->command_list_, host->relation_list_);
+  dm->InitArrays(model, host->command_list_, host->relation_list_);
+  dm->InitCollections(model, host->command_list_, host->relation_list_);
+  return host;
+}
+
+Host::~Host() = default;
+
+std::vector<std::string> Host::Names(Kind kind) const {
+  std::vector<std::string> names;
+  for (std::int32_t i = 0, n = items_->Count(); i < n; ++i) {
+    auto reference = items_->ItemAt(i)->Reference();
+    if (KindMatches(kind, reference->Kind())) names.push_back(reference->Name());
+  }
+  return names;
+}
+
+Ref<hart::IDDItem> Host::Find(std::string_view name, std::int32_t kind) const {
+  hart::Trace::Pause quiet;
+  return items_->Item(Reference(name, kind));
+}
+
+Ref<hart::IVariable> Host::Variable(std::string_view name) const {
+  auto item = Find(name, hart::kVariableKind);
+  if (!item) throw HostFailure("unknown variable " + std::string(name));
+  hart::Trace::Pause quiet;
+  return item->AsVariable();
+}
+
+void Host::EnsureBuilt(Kind kind, const Ref<hart::IDDItem>& item) {
+  if (!item || !built_.insert(item->ObjectId()).second) return;
+  hart::Trace::Pause quiet;  // host-internal work, not part of the request being traced
+  std::string name = item->Reference()->Name();
+  Compute(kind, name, hart::Object(item.shared()));
+}
+
+Ref<hart::IDDItem> Host::FindOfKind(Kind kind, std::string_view name) const {
+  switch (kind) {
+    case Kind::Variable: return Find(name, hart::kVariableKind);
+    case Kind::Command: return Find(name, hart::kCommandKind);
+    case Kind::Menu: return Find(name, hart::kMenuKind);
+    case Kind::EditDisplay: return Find(name, hart::kEditDisplayKind);
+    case Kind::Method: return Find(name, hart::kMethodKind);
+    case Kind::Relation: {
+      auto item = Find(name, hart::kRefreshRelationKind);
+      return item ? item : Find(name, hart::kUnitRelationKind);
+    }
+    case Kind::Array: return Find(name, hart::kArrayKind);
+    case Kind::Collection: return Find(name, hart::kCollectionKind);
+  }
+  return nullptr;
+}
+
+void Host::Rebuild(Kind kind, const std::string& name) {
+  auto item = FindOfKind(kind, name);
+  if (!item) return;
+  built_.insert(item->ObjectId());
+  if (auto variable = item->AsVariable()) variable->ResetAttributes();
+  Compute(kind, name, hart::Object(item.shared()));
+}
+
+Ref<hart::IVariable> Host::ResolveVariable(Ref<hart::IItemReference> reference) {
+  QVS_TRACE(hart::IKernel, "ResolveVariable", reference);
+  hart::Trace::Pause quiet;
+  auto item = items_->Item(Reference(reference->Name(), hart::kVariableKind));
+  EnsureBuilt(Kind::Variable, item);
+  return item ? item->AsVariable() : nullptr;
+}
+
+Ref<hart::IReferenceArray> Host::ResolveArray(Ref<hart::IItemReference> reference) {
+  QVS_TRACE(hart::IKernel, "ResolveArray", reference);
+  hart::Trace::Pause quiet;
+  auto item = items_->Item(Reference(reference->Name(), hart::kArrayKind));
+  EnsureBuilt(Kind::Array, item);
+  return item ? item->AsArray() : nullptr;
+}
+
+Ref<hart::ICollectionItem> Host::ResolveCollection(Ref<hart::IItemReference> reference) {
+  QVS_TRACE(hart::IKernel, "ResolveCollection", reference);
+  hart::Trace::Pause quiet;
+  auto item = items_->Item(Reference(reference->Name(), hart::kCollectionKind));
+  EnsureBuilt(Kind::Collection, item);
+  return item ? item->AsCollection() : nullptr;
+}
+
+Ref<hart::IMethod> Host::ResolveMethod(Ref<hart::IItemReference> reference) {
+  QVS_TRACE(hart::IKernel, "ResolveMethod", reference);
+  hart::Trace::Pause quiet;
+  auto item = items_->Item(Reference(reference->Name(), hart::kMethodKind));
+  EnsureBuilt(Kind::Method, item);
+  return item ? item->AsMethod() : nullptr;
+}
+
+Ref<hart::IDDItem> Host::ArrayElement(Ref<hart::IReferenceArray> array, const Variant& index) {
+  QVS_TRACE(hart::IKernel, "ArrayElement", array, index);
+  if (!array) return nullptr;
+  hart::Trace::Pause quiet;
+  const Variant& i = index.Deref();
+  if (!i.IsNumeric()) return nullptr;
+  double wanted = i.ToDouble();
+  if (wanted != std::floor(wanted)) return nullptr;
+  EnsureBuilt(Kind::Array, array->AsItem());
+  auto elements = array->Elements();
+  for (std::int32_t k = 0, n = elements->Count(); k < n; ++k) {
+    auto element = elements->Item(k);
+    if (element->Index() == wanted) {
+      auto reference = element->Reference();
+      return reference ? items_->Item(reference) : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+Ref<hart::IDDItem> Host::CollectionMember(Ref<hart::ICollectionItem> collection, std::string_view member) {
+  QVS_TRACE(hart::IKernel, "CollectionMember", collection, member);
+  if (!collection) return nullptr;
+  hart::Trace::Pause quiet;
+  EnsureBuilt(Kind::Collection, collection->AsItem());
+  auto members = collection->Members();
+  for (std::int32_t k = 0, n = members->Count(); k < n; ++k) {
+    auto m = members->Item(k);
+    if (m->Name() == member) {
+      auto reference = m->Reference();
+      return reference ? items_->Item(reference) : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+Ref<hart::IMethodRuntime> Host::MethodContext(Ref<hart::IObject> obj, std::string_view name) {
+  QVS_TRACE(hart::IComponentModel, "MethodContext", obj, name);
+  hart::Trace::Pause quiet;
+  if (!method_runtime_factory_) return nullptr;
+  return method_runtime_factory_(*this, obj, name);
+}
+
+hart::Object Host::NewObject(Kind kind, std::string_view name) const {
+  hart::Trace::Pause quiet;
+  switch (kind) {
+    case Kind::Variable: return hart::New<hart::IVariable>();
+    case Kind::Command: return hart::New<hart::ICommand>();
+    case Kind::Menu: return hart::New<hart::IMenu>();
+    case Kind::Method: return hart::New<hart::IMethod>();
+    case Kind::Array: return hart::New<hart::IReferenceArray>();
+    case Kind::Collection: return hart::New<hart::ICollectionItem>();
+    case Kind::Relation:
+      if (Find(name, hart::kUnitRelationKind)) return hart::New<hart::IUnitRelation>();
+      return hart::New<hart::IRefreshRelation>();
+    case Kind::EditDisplay: break;
+  }
+  return hart::New<hart::IGeneralCollection>();
+}
+
+hart::Object Host::Compute(Kind kind, const std::string& name, hart::Object obj) {
+  auto kernel = AsKernel();
+  auto model = AsComponentModel();
+  auto& dm = data_model_;
+  switch (kind) {
+    case Kind::Variable: return dm->ComputeVarAttrs(kernel, model, name, obj);
+    case Kind::Command: return dm->ComputeCmdAttrs(kernel, model, name, obj);
+    case Kind::Menu: return dm->ComputeMenuAttrs(kernel, model, name, obj);
+    case Kind::EditDisplay: return dm->ComputeEditDisplayAttrs(kernel, model, name, obj);
+    case Kind::Method: return dm->ComputeMethodAttrs(kernel, model, name, obj);
+    case Kind::Relation: {
+      bool unit = false;
+      {
+        hart::Trace::Pause quiet;
+        unit = static_cast<bool>(hart::TryAs<hart::IUnitRelation>(obj));
+      }
+      return unit ? dm->ComputeUnitSpecifier(kernel, model, name, obj)
+                  : dm->ComputeRefreshSpecifier(kernel, model, name, obj);
+    }
+    case Kind::Array: return dm->ComputeArrayAttrs(kernel, model, name, obj);
+    case Kind::Collection: return dm->ComputeCollectionAttrs(kernel, model, name, obj);
+  }
+  return obj;
+}
+
+void Host::SetValue(std::string_view variable, const Variant& value) {
+  hart::Trace::Pause quiet;
+  Variable(variable)->SetValue(value);
+}
+
+Variant Host::Value(std::string_view variable) {
+  hart::Trace::Pause quiet;
+  return Variable(variable)->Value();
+}
+
+}  // namespace hostkit

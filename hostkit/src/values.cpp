@@ -1,0 +1,35 @@
+#include "hostkit/values.hpp"
+
+#include <charconv>
+#include <cstdint>
+
+#include "hostkit/driver.hpp"
+
+namespace hostkit {
+
+using qvs::hart::Variant;
+
+qvs::hart::Variant ParseValue(std::string_view text) {
+  if (text.empty()) return Variant();
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  std::int64_t integer = 0;
+  auto [int_end, int_error] = std::from_chars(*begin == '+' ? begin + 1 : begin, end, integer);
+  if (int_error == std::errc() && int_end == end && integer >= INT32_MIN && integer <= INT32_MAX)
+    return Variant::I4(static_cast<std::int32_t>(integer));
+  bool looks_real = text.find_first_of(".eE") != std::string_view::npos;
+  double real = 0;
+  auto [real_end, real_error] =
+      std::from_chars(*begin == '+' ? begin + 1 : begin, end, real, std::chars_format::general);
+  if (looks_real && real_error == std::errc() && real_end == end) return Variant::R8(real);
+  return Variant::Str(std::string(text));
+}
+
+Setting ParseSetting(std::string_view text) {
+  auto equals = text.find('=');
+  if (equals == std::string_view::npos) throw HostFailure("malformed setting '" + std::string(text) + "': expected NAME=VALUE");
+  if (equals == 0) throw HostFailure("malformed setting '" + std::string(text) + "': the name is missing");
+  return {std::string(text.substr(0, equals)), ParseValue(text.substr(equals + 1))};
+}
+
+}  // namespace hostkit
