@@ -1,0 +1,52 @@
+// Shared parts of ddhost's commands.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "hostkit/host.hpp"
+#include "hostkit/model_json.hpp"
+
+namespace ddhost {
+
+namespace hart = qvs::hart;
+using hostkit::HostFailure;
+using hostkit::Json;
+using hostkit::Kind;
+
+// Bad input from the user: reported on stderr with exit status 2, nothing on stdout.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Options every command shares.
+struct Global {
+  std::string driver;  // --driver
+};
+
+// A subcommand and what runs it once parsed.
+struct Command {
+  CLI::App* app;
+  std::function<int()> run;
+};
+using Commands = std::vector<Command>;
+
+std::shared_ptr<hostkit::Host> OpenHost(const Global& g);
+Kind ParseKindOrFail(const std::string& word);
+void RequireItem(hostkit::Host& host, Kind kind, const std::string& name);
+// Applies NAME=VALUE settings as current values; returns them as JSON. UsageError for bad ones.
+Json ApplySettings(hostkit::Host& host, const std::vector<std::string>& settings);
+
+// Command groups, each in its own file.
+void AddModelCommands(CLI::App& app, const Global& g, Commands& out);   // info, items, show, dump, trace
+void AddTreeCommand(CLI::App& app, const Global& g, Commands& out);     // tree
+void AddDeviceCommands(CLI::App& app, const Global& g, Commands& out);  // read, write, upload, download
+void AddRunCommand(CLI::App& app, const Global& g, Commands& out);      // run
+
+}  // namespace ddhost
