@@ -200,6 +200,16 @@ Ref<hart::IDDItem> Host::CollectionMember(Ref<hart::ICollectionItem> collection,
   return nullptr;
 }
 
+Ref<hart::IItemCollection> Host::Items() {
+  QVS_TRACE(hart::IComponentModel, "Items");
+  return items_;
+}
+
+Ref<hart::IErrorLog> Host::ErrorLog() {
+  QVS_TRACE(hart::IComponentModel, "ErrorLog");
+  return error_log_;
+}
+
 Ref<hart::IMethodRuntime> Host::MethodContext(Ref<hart::IObject> obj, std::string_view name) {
   QVS_TRACE(hart::IComponentModel, "MethodContext", obj, name);
   hart::Trace::Pause quiet;

@@ -41,8 +41,8 @@ class Host final : public hart::ObjectBase, public hart::IKernel, public hart::I
                                             std::string_view member) override;
 
   // IComponentModel.
-  hart::Ref<hart::IItemCollection> Items() override { return items_; }
-  hart::Ref<hart::IErrorLog> ErrorLog() override { return error_log_; }
+  hart::Ref<hart::IItemCollection> Items() override;
+  hart::Ref<hart::IErrorLog> ErrorLog() override;
   hart::Ref<hart::IMethodRuntime> MethodContext(hart::Ref<hart::IObject> obj, std::string_view name) override;
 
   // Who answers MethodContext (a method runtime of the host's choice).

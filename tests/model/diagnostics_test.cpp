@@ -1,0 +1,33 @@
+// Diagnostic lines: file, line right-aligned in 4, column right-aligned in 3, then the text.
+#include <gtest/gtest.h>
+
+#include "shell/resolve.hpp"
+
+namespace {
+
+using qvsmrw::DiagnosticLine;
+using qvsmrw::SourceFile;
+
+TEST(Diagnostics, LinesAreFormattedCharacterForCharacter) {
+  // The file names carry two backslash characters between their parts.
+  struct Case {
+    qvsmrw::SourcePos pos;
+    std::string_view text;
+    std::string_view line;
+  };
+  const Case cases[] = {
+      {{SourceFile::Univ5, 668, 94}, qvsmrw::kEvaluatesToNothing,
+       R"(00\\02\\0501\\UNIV5.DDL: 668, 94: reference evaluates to Nothing)"},
+      {{SourceFile::Kzt13x20, 6741, 40}, qvsmrw::kMustBeVariable,
+       R"(11\\06\\0301\\KZT13X20.DDL:6741, 40: reference must evaluate to variable)"},
+      {{SourceFile::Kzt13x21, 491, 25}, qvsmrw::kMustBeMenuItem,
+       R"(11\\06\\0401\\Kzt13x21.ddl: 491, 25: reference must evaluate to variables, menus, edit displays, or methods )"},
+      {{SourceFile::Common7, 1215, 48}, qvsmrw::kEvaluatesToNothing,
+       R"(00\\03\\0701\\COMMON7.DDL:1215, 48: reference evaluates to Nothing)"},
+      {{SourceFile::Univ5, 668, 132}, qvsmrw::kEvaluatesToNothing,
+       R"(00\\02\\0501\\UNIV5.DDL: 668,132: reference evaluates to Nothing)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DiagnosticLine(c.pos, c.text), c.line);
+}
+
+}  // namespace
