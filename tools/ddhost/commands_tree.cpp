@@ -1,8 +1,58 @@
-// ddhost tree: menu trees a person can read (to come).
+// ddhost tree: a menu and everything below it, as a person reads it.
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
 #include "ddhost.hpp"
+#include "hostkit/language.hpp"
+#include "hostkit/tree.hpp"
 
 namespace ddhost {
 
-void AddTreeCommand(CLI::App&, const Global&, Commands&) {}
+namespace {
+
+struct Options {
+  std::string menu = "root_menu";
+  std::string language = "en";
+  std::vector<std::string> settings;
+};
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+    return std::tolower(x) == std::tolower(y);
+  });
+}
+
+// Names compare exactly; a name that differs only in case is most likely a typing slip.
+void RequireMenu(hostkit::Host& host, const std::string& name) {
+  if (host.FindOfKind(Kind::Menu, name)) return;
+  for (const auto& known : host.Names(Kind::Menu))
+    if (SameIgnoringCase(known, name))
+      throw UsageError("no menu named '" + name + "' (names are case-sensitive: did you mean '" + known + "'?)");
+  RequireItem(host, Kind::Menu, name);
+}
+
+int Tree(const Global& g, const Options& o) {
+  auto language = hostkit::ParseLanguage(o.language);
+  if (!language) throw UsageError("--lang: unknown language '" + o.language + "' (expected en, de, fr, it or ja)");
+  auto host = OpenHost(g);
+  RequireMenu(*host, o.menu);
+  ApplySettings(*host, o.settings);
+  auto tree = hostkit::RenderTree(*host, o.menu, {.language = *language, .variable_note = {}});
+  std::cout << tree.text;
+  for (const auto& line : tree.diagnostics) std::cout << "error log: " << line << "\n";
+  return 0;
+}
+
+}  // namespace
+
+void AddTreeCommand(CLI::App& app, const Global& g, Commands& out) {
+  auto o = std::make_shared<Options>();
+  auto* tree = app.add_subcommand("tree", "a menu and every sub-menu below it, with labels, kinds and variable details");
+  tree->add_option("menu", o->menu, "menu name (exact, case-sensitive; default root_menu)");
+  tree->add_option("--lang", o->language, "language of the labels: en, de, fr, it or ja (default en)");
+  tree->add_option("--set", o->settings, "NAME=VALUE: a current value before building (repeatable)");
+  out.push_back({tree, [&g, o] { return Tree(g, *o); }});
+}
 
 }  // namespace ddhost

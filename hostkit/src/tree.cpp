@@ -1,0 +1,178 @@
+#include "hostkit/tree.hpp"
+
+#include <map>
+#include <set>
+
+namespace hostkit {
+
+namespace {
+
+using hart::Ref;
+
+struct UnitSource {
+  std::string relation;
+  std::string unit_variable;
+};
+
+class TreeRenderer {
+ public:
+  TreeRenderer(Host& host, const TreeOptions& options) : host_(host), options_(options) { CollectUnits(); }
+
+  void Menu(const std::string& name, int depth) {
+    shown_.insert(name);
+    auto menu = hart::As<hart::IMenu>(host_.Compute(Kind::Menu, name, host_.NewObject(Kind::Menu, name)));
+    Line(depth, Label(menu->Label()), "menu", name, {});
+    auto items = menu->Items();
+    for (std::int32_t i = 0, n = items ? items->Count() : 0; i < n; ++i) {
+      auto item = items->Item(i);
+      auto reference = item->Count() > 0 ? item->Item(0) : nullptr;
+      Item(reference, depth + 1);
+    }
+  }
+
+  std::string Text() && { return std::move(text_); }
+
+ private:
+  void Item(const Ref<hart::IItemReference>& reference, int depth) {
+    if (!reference) {
+      Indent(depth);
+      text_ += "(nothing) [path resolved to nothing]\n";
+      return;
+    }
+    std::string name = reference->Name();
+    std::int32_t kind = reference->Kind();
+    switch (kind) {
+      case hart::kMenuKind: SubMenu(name, depth); return;
+      case hart::kVariableKind: Variable(name, depth); return;
+      case hart::kMethodKind: Method(name, depth); return;
+      default: break;
+    }
+    Indent(depth);
+    text_ += "[" + KindText(kind) + " " + name + "]\n";
+  }
+
+  void SubMenu(const std::string& name, int depth) {
+    if (!Registered(name, hart::kMenuKind, "menu", depth)) return;
+    if (shown_.contains(name)) {
+      // Built once more for its label; its items are above.
+      auto menu = hart::As<hart::IMenu>(host_.Compute(Kind::Menu, name, host_.NewObject(Kind::Menu, name)));
+      Line(depth, Label(menu->Label()), "menu", name, "(shown above)");
+      return;
+    }
+    Menu(name, depth);
+  }
+
+  void Variable(const std::string& name, int depth) {
+    if (!Registered(name, hart::kVariableKind, "variable", depth)) return;
+    hart::Object obj = host_.Compute(Kind::Variable, name, host_.NewObject(Kind::Variable, name));
+    bool valid = host_.DataModel()->ComputeVarValidity(host_.AsKernel(), host_.AsComponentModel(), name, obj);
+    auto variable = hart::As<hart::IVariable>(obj);
+
+    std::string details = Handling(variable);
+    if (auto unit = units_.find(name); unit != units_.end()) {
+      details += ", unit from " + unit->second.unit_variable + " (" + unit->second.relation + ")";
+    } else if (auto constant = variable->ConstantUnit()) {
+      details += ", unit \"" + PickLanguage(*constant, options_.language) + "\"";
+    }
+    details += valid ? ", valid" : ", not valid";
+    if (options_.variable_note) {
+      std::string note = options_.variable_note(name, variable);
+      if (!note.empty()) details += "  " + note;
+    }
+    Line(depth, Label(variable->Label()), "variable", name, details);
+  }
+
+  void Method(const std::string& name, int depth) {
+    if (!Registered(name, hart::kMethodKind, "method", depth)) return;
+    auto method = hart::As<hart::IMethod>(host_.Compute(Kind::Method, name, host_.NewObject(Kind::Method, name)));
+    Line(depth, Label(method->Label()), "method", name, {});
+  }
+
+  // A plain item may name something the host does not hold; say so instead of building it.
+  bool Registered(const std::string& name, std::int32_t kind, const char* word, int depth) {
+    if (host_.Find(name, kind)) return true;
+    Indent(depth);
+    text_ += std::string("[") + word + " " + name + "] not registered\n";
+    return false;
+  }
+
+  static std::string Handling(const Ref<hart::IVariable>& variable) {
+    bool read = variable->Handling(1).value_or(false);
+    bool write = variable->Handling(0).value_or(false);
+    if (read && write) return "read/write";
+    if (read) return "read";
+    if (write) return "write";
+    return "no handling";
+  }
+
+  std::string Label(const std::optional<std::string>& label) const {
+    if (!label) return "(no label)";
+    return "\"" + PickLanguage(*label, options_.language) + "\"";
+  }
+
+  static std::string KindText(std::int32_t kind) {
+    switch (kind) {
+      case hart::kVariableKind: return "variable";
+      case hart::kCommandKind: return "command";
+      case hart::kMenuKind: return "menu";
+      case hart::kEditDisplayKind: return "edit display";
+      case hart::kMethodKind: return "method";
+      case hart::kRefreshRelationKind: return "refresh relation";
+      case hart::kUnitRelationKind: return "unit relation";
+      case hart::kWriteAsOneRelationKind: return "write-as-one relation";
+      case hart::kArrayKind: return "array";
+      case hart::kCollectionKind: return "collection";
+    }
+    return "kind " + std::to_string(kind);
+  }
+
+  void Line(int depth, const std::string& label, const char* kind, const std::string& name,
+            const std::string& details) {
+    Indent(depth);
+    text_ += label + " [" + kind + " " + name + "]";
+    if (!details.empty()) text_ += " " + details;
+    text_ += "\n";
+  }
+
+  void Indent(int depth) { text_.append(static_cast<std::size_t>(2 * depth), ' '); }
+
+  // Which unit relation governs which variable, from the relations as the driver builds them now.
+  void CollectUnits() {
+    for (const auto& name : host_.Names(Kind::Relation)) {
+      auto item = host_.FindOfKind(Kind::Relation, name);
+      if (item->Reference()->Kind() != hart::kUnitRelationKind) continue;
+      auto relation =
+          hart::As<hart::IUnitRelation>(host_.Compute(Kind::Relation, name, host_.NewObject(Kind::Relation, name)));
+      auto unit_variable = relation->UnitVariable();
+      auto members = relation->Members();
+      if (!unit_variable || !members) continue;
+      for (std::int32_t i = 0, n = members->Count(); i < n; ++i)
+        units_.try_emplace(members->Item(i)->Name(), UnitSource{name, unit_variable->Name()});
+    }
+  }
+
+  Host& host_;
+  const TreeOptions& options_;
+  std::map<std::string, UnitSource> units_;
+  std::set<std::string> shown_;
+  std::string text_;
+};
+
+}  // namespace
+
+RenderedTree RenderTree(Host& host, const std::string& menu, const TreeOptions& options) {
+  if (!host.Find(menu, hart::kMenuKind)) throw HostFailure("no menu named '" + menu + "'");
+  auto log = host.ErrorLog();
+  std::size_t logged_before = log->Lines().size();
+
+  TreeRenderer renderer(host, options);
+  renderer.Menu(menu, 0);
+
+  RenderedTree out;
+  out.text = std::move(renderer).Text();
+  auto lines = log->Lines();
+  out.diagnostics.assign(lines.begin() + static_cast<std::ptrdiff_t>(logged_before), lines.end());
+  return out;
+}
+
+}  // namespace hostkit

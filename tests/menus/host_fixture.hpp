@@ -1,0 +1,59 @@
+// A host with the built driver loaded, and short ways to build and read menus through it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostkit/host.hpp"
+#include "qvs/hart/trace.hpp"
+
+namespace menus_test {
+
+namespace hart = qvs::hart;
+using hostkit::Kind;
+
+class HostTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<hostkit::Host> host_ = hostkit::Host::OpenDefault();
+
+  hart::Ref<hart::IMenu> BuildMenu(const std::string& name) {
+    return hart::As<hart::IMenu>(host_->Compute(Kind::Menu, name, host_->NewObject(Kind::Menu, name)));
+  }
+
+  // The item's reference name, "" for an item without one.
+  static std::vector<std::string> ItemNames(const hart::Ref<hart::IMenu>& menu) {
+    std::vector<std::string> names;
+    auto items = menu->Items();
+    for (std::int32_t i = 0; i < items->Count(); ++i) {
+      auto item = items->Item(i);
+      names.push_back(item->Count() > 0 && item->Item(0) ? item->Item(0)->Name() : "");
+    }
+    return names;
+  }
+
+  static hart::Ref<hart::IItemReference> Reference(const std::string& name, std::int32_t kind) {
+    auto reference = hart::New<hart::IItemReference>();
+    reference->Assign(name, kind);
+    return reference;
+  }
+
+  std::vector<std::string> Log() const { return host_->ErrorLog()->Lines(); }
+};
+
+inline std::vector<std::string> Family(const std::string& prefix, int first, int last) {
+  std::vector<std::string> names;
+  for (int n = first; n <= last; ++n) names.push_back(prefix + std::to_string(n));
+  return names;
+}
+
+inline std::size_t CountCalls(const hart::Trace& trace, const std::string& operation) {
+  return static_cast<std::size_t>(std::count_if(trace.Lines().begin(), trace.Lines().end(), [&](const std::string& l) {
+    return l.find("." + operation + "(") != std::string::npos;
+  }));
+}
+
+}  // namespace menus_test
