@@ -81,6 +81,8 @@ int Info(const Global& g, const Options& o) {
     version["Language"] = v.language;
     for (const auto& [k, value] : v.strings) version[k] = value;
   }
+  std::string type_library;
+  if (auto t = library.Resource("TYPELIB", 1)) type_library.assign(t->begin(), t->end());
   std::string string1000;
   if (auto s = library.Resource("STRING", 1000)) string1000.assign(s->begin(), s->end());
   if (!o.icons.empty()) {
@@ -93,7 +95,8 @@ int Info(const Global& g, const Options& o) {
   }
   if (o.json) {
     Json out{{"identity", id}, {"interfaces", identities}, {"version", version},
-             {"string_1000", string1000}, {"resources", resources}, {"library", library.Path()}};
+             {"string_1000", string1000}, {"type_library", type_library}, {"resources", resources},
+             {"library", library.Path()}};
     std::cout << out.dump(2) << "\n";
     return 0;
   }
@@ -113,6 +116,7 @@ int Info(const Global& g, const Options& o) {
     std::cout << "  " << r["type"].get<std::string>() << " " << r["id"].dump() << " (" << r["bytes"].dump()
               << " bytes)\n";
   std::cout << "  STRING 1000: \"" << string1000 << "\"\n";
+  std::cout << "Type library (class and interface identities):\n" << type_library;
   if (!o.icons.empty()) std::cout << "Icons written to " << o.icons << "\n";
   return 0;
 }
