@@ -32,15 +32,21 @@ constexpr int FamilyMember(const VariableDef& def, std::string_view name) {
   return n >= 1 && n <= def.family_count ? n : 0;
 }
 
+// An exact row wins over a family row; a row that overrides a family member (y_5) keeps the
+// member's number for its rules.
 constexpr VariableBinding Bind(std::string_view name) {
+  const VariableDef* family = nullptr;
+  int n = 0;
   for (auto group : kVariableGroups)
     for (const auto& def : group)
-      if (def.family_count == 0 && def.name == name) return {&def, 0};
+      if (int member = FamilyMember(def, name); member && !family) family = &def, n = member;
   for (auto group : kVariableGroups)
     for (const auto& def : group)
-      if (int n = FamilyMember(def, name)) return {&def, n};
-  return {};
+      if (def.family_count == 0 && def.name == name) return {&def, n};
+  return {family, n};
 }
+static_assert(Bind("y_5").n == 5 && Bind("y_5").def->family_count == 0);
+static_assert(Bind("x_32").n == 32 && Bind("tag").n == 0);
 
 constexpr auto BindAll() {
   std::array<VariableBinding, catalog::Variables::kCount> bindings{};
