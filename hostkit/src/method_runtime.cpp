@@ -1,0 +1,614 @@
+#include "hostkit/method_runtime.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace hostkit {
+
+using hart::Ref;
+using hart::Variant;
+
+namespace {
+
+// Type codes of the host's type specifications.
+enum TypeCode : std::int32_t {
+  kFloat = 0,
+  kSigned = 2,
+  kUnsigned = 3,
+  kEnumerated = 4,
+  kBitEnumerated = 5,
+  kIndex = 6,
+  kPackedAscii = 8,
+  kDate = 11,
+};
+constexpr std::int32_t kWriteOperation = 1;
+
+std::string Trim(std::string_view s) {
+  std::size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string_view::npos) return {};
+  std::size_t e = s.find_last_not_of(" \t\r\n");
+  return std::string(s.substr(b, e - b + 1));
+}
+
+Ref<hart::IItemReference> Reference(std::string_view name, std::int32_t kind) {
+  auto reference = hart::New<hart::IItemReference>();
+  reference->Assign(name, kind);
+  return reference;
+}
+
+void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+
+// A display format such as "6.3f" or "4d" applied to a value; the plain text when the format is
+// not one printf understands the same way.
+std::string Formatted(const std::string& format, const Variant& value) {
+  if (format.empty() || !value.IsNumeric()) return value.ToDisplayString();
+  std::size_t i = format.find_first_not_of("0123456789.");
+  if (i != format.size() - 1) return value.ToDisplayString();
+  char conversion = format.back();
+  std::string spec = "%" + format.substr(0, i);
+  char buffer[64];
+  switch (conversion) {
+    case 'f': case 'e': case 'E': case 'g': case 'G':
+      std::snprintf(buffer, sizeof buffer, (spec + conversion).c_str(), value.ToDouble());
+      return buffer;
+    case 'd': case 'u': case 'x': case 'X': case 'o':
+      std::snprintf(buffer, sizeof buffer, (spec + "ll" + conversion).c_str(),
+                    static_cast<long long>(value.ToInteger()));
+      return buffer;
+    default: return value.ToDisplayString();
+  }
+}
+
+std::string NumberText(const Variant& v) { return v.Deref().ToDisplayString(); }
+
+// Builds an item on a fresh object, so the registered one keeps what it holds.
+Ref<hart::ICommand> BuildCommand(Host& host, const std::string& name) {
+  return hart::As<hart::ICommand>(host.Compute(Kind::Command, name, host.NewObject(Kind::Command, name)));
+}
+
+bool CarriesInRequest(const Ref<hart::ICommand>& command, std::string_view variable) {
+  auto transactions = command->Transactions();
+  if (!transactions) return false;
+  for (std::int32_t t = 0; t < transactions->Count(); ++t) {
+    auto request = transactions->Item(t)->Request();
+    if (!request) continue;
+    for (std::int32_t i = 0; i < request->Count(); ++i) {
+      auto reference = request->Item(i)->Reference();
+      if (reference && reference->Kind() == hart::kVariableKind && reference->Name() == variable) return true;
+    }
+  }
+  return false;
+}
+
+// ---- the runtime ----------------------------------------------------------------------------
+
+class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
+ public:
+  Runtime(std::shared_ptr<MethodSession> session, std::string name, std::shared_ptr<bool> aborted)
+      : session_(std::move(session)), name_(std::move(name)), aborted_(std::move(aborted)) {}
+  std::string_view KindName() const override { return "MethodRuntime"; }
+
+  bool Aborted() override { return *aborted_; }
+  Ref<hart::IItemReferenceList> AbortMethods() override { return abort_methods_; }
+  bool AddAbortMethod(std::string_view name) override {
+    abort_methods_->Add(Reference(name, hart::kMethodKind));
+    return true;
+  }
+  void Abort() override {
+    session_->user().Note(name_ + " aborts itself");
+    *aborted_ = true;
+  }
+  void SetAllResponseCodesReaction(std::int32_t action) override { response_codes_ = action; }
+  void SetNoDeviceReaction(std::int32_t action) override { no_device_ = action; }
+  void SetCommStatusReaction(std::int32_t mask, std::int32_t action) override {
+    comm_mask_ = mask;
+    comm_action_ = action;
+  }
+  void SetDeviceStatusReaction(std::int32_t mask, std::int32_t action) override {
+    device_mask_ = mask;
+    device_action_ = action;
+  }
+
+  std::int32_t Send(std::int16_t command, Ref<hart::IByteArray>& status) override {
+    std::string what = "command " + std::to_string(command);
+    if (auto name = session_->CommandName(command); !name.empty()) what += " " + name;
+    SendOutcome outcome = session_->channel().Send(command);
+    for (std::int32_t i = 0, n = std::min(status->Size(), 2); i < n; ++i)
+      status->SetItem(i, i == 0 ? outcome.response_code : outcome.device_status);
+    if (!outcome.answered) {
+      session_->user().Note(what + ": no reply (" + outcome.error + ")");
+      if (no_device_ != kHandBackToMethod) AbortBecause(what + " got no reply");
+      return kSendNoDevice;
+    }
+    std::uint8_t code = outcome.response_code;
+    std::uint8_t bits = outcome.device_status;
+    std::string line = what + ": response code " + std::to_string(code);
+    if (code != 0) line += " (" + session_->ResponseText(command, code) + ")";
+    if (bits != 0) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", bits);
+      line += std::string(code & 0x80 ? ", communication status " : ", device status ") + hex;
+    }
+    session_->user().Note(line);
+    if (code & 0x80) {
+      if ((bits & comm_mask_) && comm_action_ != kHandBackToMethod) AbortBecause(what + " met a communication error");
+    } else {
+      if (code != 0 && response_codes_ != kHandBackToMethod) AbortBecause(what + " was refused");
+      if ((bits & device_mask_) && device_action_ != kHandBackToMethod) AbortBecause(what + " reported device status");
+    }
+    return kSendAnswered;
+  }
+
+  void DisplayResponseStatus(std::int16_t command, std::int16_t code) override {
+    session_->user().Show(session_->ResponseText(command, code));
+  }
+
+  void DelayFor(std::int32_t seconds, std::string_view prompt, const Variant& ids) override {
+    if (!session_->user().Delay(session_->Expand(session_->Pick(prompt), ids), seconds)) AbortByUser();
+  }
+
+  std::int32_t GetDevVarValue(std::string_view prompt, const Variant& ids, std::string_view variable) override {
+    std::string name(variable);
+    std::string text = session_->Expand(session_->Pick(prompt), ids);
+    Host& host = session_->host();
+    for (;;) {
+      std::string current = session_->FormatValue(name);
+      if (auto unit = session_->Unit(name); !unit.empty()) current += " " + unit;
+      auto answer = session_->user().Ask(text, current);
+      if (!answer) {
+        AbortByUser();
+        return 1;
+      }
+      std::string entry = Trim(*answer);
+      if (entry.empty()) return 0;
+      try {
+        host.SetValue(name, ParseEntry(host, name, entry, session_->language()));
+        return 0;
+      } catch (const EntryRefused& refused) {
+        session_->user().Show(refused.what());
+      }
+    }
+  }
+
+  bool AssignInteger(std::string_view variable, std::int16_t value) override {
+    session_->host().SetValue(variable, Variant::I4(value));
+    return true;
+  }
+  std::int16_t IntegerValue(std::string_view variable) override {
+    auto v = session_->host().Value(variable).ToInteger();
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, INT16_MIN, INT16_MAX));
+  }
+  double FloatValue(std::string_view variable) override { return session_->host().Value(variable).ToDouble(); }
+  std::int16_t PutEditValue(std::int16_t value) override {
+    const std::string& edited = session_->EditVariable();
+    if (edited.empty()) {
+      session_->user().Note(name_ + " is not running as an edit action: PutEditValue stores nothing");
+      return 1;
+    }
+    session_->host().SetValue(edited, Variant::I4(value));
+    return 0;
+  }
+  std::int16_t ItemId(std::string_view variable) override { return session_->ItemId(variable); }
+  void SetMethodLocals(Ref<hart::IGeneralCollection>& locals) override { locals_ = locals; }
+
+ private:
+  void AbortByUser() {
+    session_->user().Note(name_ + " aborted by the user");
+    *aborted_ = true;
+  }
+  void AbortBecause(const std::string& why) {
+    session_->user().Note(name_ + " aborted: " + why);
+    *aborted_ = true;
+  }
+
+  std::shared_ptr<MethodSession> session_;
+  std::string name_;
+  std::shared_ptr<bool> aborted_;
+  Ref<hart::IItemReferenceList> abort_methods_ = hart::New<hart::IItemReferenceList>();
+  Ref<hart::IGeneralCollection> locals_;
+  std::int32_t response_codes_ = kAbortMethod;
+  std::int32_t no_device_ = kAbortMethod;
+  std::int32_t comm_mask_ = 0xFF;
+  std::int32_t comm_action_ = kAbortMethod;
+  std::int32_t device_mask_ = 0;
+  std::int32_t device_action_ = kHandBackToMethod;
+};
+
+// Aborts every prompt, lets every delay pass, shows nothing.
+class SilentUser final : public MethodUser {
+ public:
+  std::optional<std::string> Ask(const std::string&, const std::string&) override { return std::nullopt; }
+  bool Delay(const std::string&, std::int32_t) override { return true; }
+  void Show(const std::string&) override {}
+  void Note(const std::string&) override {}
+};
+
+// ---- entries ----------------------------------------------------------------------------------
+
+std::optional<double> ParseNumber(const std::string& text) {
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<std::int64_t> ParseInteger(const std::string& text) {
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || errno == ERANGE) return std::nullopt;
+  return v;
+}
+
+// The value within one of the variable's ranges (minimum i to maximum i).
+void CheckLimits(const Ref<hart::ITypeSpec>& spec, const std::string& variable, double value,
+                 const std::string& shown) {
+  auto mins = spec->MinValues();
+  auto maxs = spec->MaxValues();
+  std::size_t ranges = std::max(mins.size(), maxs.size());
+  if (ranges == 0) return;
+  std::string allowed;
+  for (std::size_t i = 0; i < ranges; ++i) {
+    bool has_min = i < mins.size() && !mins[i].IsEmpty();
+    bool has_max = i < maxs.size() && !maxs[i].IsEmpty();
+    if ((!has_min || value >= mins[i].ToDouble()) && (!has_max || value <= maxs[i].ToDouble())) return;
+    if (!allowed.empty()) allowed += " or ";
+    if (has_min && has_max) {
+      allowed += "between " + NumberText(mins[i]) + " and " + NumberText(maxs[i]);
+    } else if (has_min) {
+      allowed += "at least " + NumberText(mins[i]);
+    } else if (has_max) {
+      allowed += "at most " + NumberText(maxs[i]);
+    }
+  }
+  throw EntryRefused(variable + ": " + shown + " is out of range (must be " + allowed + ")");
+}
+
+Variant ParseEnumerated(const Ref<hart::ITypeSpec>& spec, const std::string& variable, const std::string& text,
+                        Language language) {
+  auto entries = spec->EnumValues();
+  auto number = ParseInteger(text);
+  std::string offered;
+  for (const auto& entry : entries) {
+    std::string description = Trim(PickLanguage(entry->Description(), language));
+    if ((number && *number == entry->Value()) || (!number && description == text)) return Variant::I4(entry->Value());
+    if (!offered.empty()) offered += ", ";
+    offered += std::to_string(entry->Value()) + " " + description;
+  }
+  throw EntryRefused(variable + ": '" + text + "' is not one of its entries (" + offered + ")");
+}
+
+std::string ParsePackedAscii(const Ref<hart::ITypeSpec>& spec, const std::string& variable, const std::string& text) {
+  std::size_t chars = static_cast<std::size_t>(spec->Size().value_or(0));
+  std::string upper;
+  for (char c : text) {
+    char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (static_cast<unsigned char>(u) < 0x20 || static_cast<unsigned char>(u) > 0x5F)
+      throw EntryRefused(variable + ": the character '" + std::string(1, c) + "' cannot be sent as packed ASCII");
+    upper += u;
+  }
+  if (chars && upper.size() > chars)
+    throw EntryRefused(variable + ": '" + text + "' is longer than " + std::to_string(chars) + " characters");
+  return upper;
+}
+
+std::string ParseDateText(const std::string& variable, const std::string& text) {
+  int y = 0, m = 0, d = 0;
+  char tail = 0;
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || y < 1900 ||
+      y > 2155 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] ||
+      (m == 2 && d == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))))
+    throw EntryRefused(variable + ": '" + text + "' is not a date YYYY-MM-DD between 1900 and 2155");
+  return text;
+}
+
+}  // namespace
+
+// ---- entries --------------------------------------------------------------------------------------
+
+Variant ParseEntry(Host& host, const std::string& variable, const std::string& text, Language language) {
+  host.Variable(variable);  // HostFailure for an unknown name
+  host.Rebuild(Kind::Variable, variable);
+  auto spec = host.Variable(variable)->TypeSpec();
+  std::string entry = Trim(text);
+  std::int32_t type = spec->TypeCode().value_or(kFloat);
+  switch (type) {
+    case kFloat: {
+      auto v = ParseNumber(entry);
+      if (!v) throw EntryRefused(variable + ": '" + entry + "' is not a number");
+      CheckLimits(spec, variable, *v, entry);
+      return Variant::R8(*v);
+    }
+    case kSigned:
+    case kUnsigned:
+    case kIndex:
+    case kBitEnumerated: {
+      auto v = ParseInteger(entry);
+      if (!v) throw EntryRefused(variable + ": '" + entry + "' is not a whole number");
+      int bytes = std::clamp<int>(spec->Size().value_or(type == kBitEnumerated ? 1 : 4), 1, 4);
+      std::int64_t low = type == kSigned ? -(std::int64_t{1} << (8 * bytes - 1)) : 0;
+      std::int64_t high = type == kSigned ? (std::int64_t{1} << (8 * bytes - 1)) - 1 : (std::int64_t{1} << (8 * bytes)) - 1;
+      if (*v < low || *v > high) {
+        throw EntryRefused(variable + ": " + entry + " does not fit its " + std::to_string(bytes) + "-byte " +
+                           (type == kSigned ? "signed" : "unsigned") + " type (" + std::to_string(low) + " to " +
+                           std::to_string(high) + ")");
+      }
+      CheckLimits(spec, variable, static_cast<double>(*v), entry);
+      return Variant::I4(static_cast<std::int32_t>(*v));
+    }
+    case kEnumerated: return ParseEnumerated(spec, variable, entry, language);
+    case kPackedAscii: return Variant::Str(ParsePackedAscii(spec, variable, entry));
+    case kDate: return Variant::Str(ParseDateText(variable, entry));
+    default: return Variant::Str(entry);
+  }
+}
+
+// ---- the session ----------------------------------------------------------------------------------
+
+std::shared_ptr<MethodSession> MethodSession::Create(Host& host, CommandChannel& channel, MethodUser& user,
+                                                     Language language) {
+  return std::shared_ptr<MethodSession>(new MethodSession(host, channel, user, language));
+}
+
+void MethodSession::Install() {
+  std::weak_ptr<MethodSession> weak = shared_from_this();
+  host_.SetMethodRuntimeFactory([weak](Host&, Ref<hart::IObject> obj, std::string_view name) {
+    auto session = weak.lock();
+    return session ? session->NewRuntime(std::move(obj), name) : Ref<hart::IMethodRuntime>();
+  });
+}
+
+Ref<hart::IMethodRuntime> MethodSession::NewRuntime(Ref<hart::IObject>, std::string_view name) {
+  auto aborted = std::make_shared<bool>(false);
+  if (runtimes_in_run_ >= 0) {
+    // The first runtime is the method's own; every later one belongs to one of its abort methods.
+    if (runtimes_in_run_++ == 0) {
+      top_aborted_ = aborted;
+    } else {
+      user_.Note("abort method " + std::string(name));
+    }
+  }
+  return Ref<hart::IMethodRuntime>(std::make_shared<Runtime>(shared_from_this(), std::string(name), aborted));
+}
+
+MethodEnd MethodSession::Run(const std::string& method) {
+  auto item = host_.FindOfKind(Kind::Method, method);
+  if (!item) throw HostFailure("no method named '" + method + "'");
+  struct InRun {
+    MethodSession& s;
+    int outer;
+    std::shared_ptr<bool> outer_aborted;
+    ~InRun() {
+      s.runtimes_in_run_ = outer;
+      s.top_aborted_ = outer_aborted;
+    }
+  } in_run{*this, runtimes_in_run_, top_aborted_};
+  runtimes_in_run_ = 0;
+  top_aborted_.reset();
+  hart::Object obj(item.shared());
+  bool in_abort = false;
+  host_.DataModel()->ExecuteMethodBody(host_.AsKernel(), host_.AsComponentModel(), method, obj, in_abort);
+  return top_aborted_ && *top_aborted_ ? MethodEnd::Aborted : MethodEnd::Normal;
+}
+
+std::string MethodSession::FormatValue(const std::string& variable) {
+  host_.Variable(variable);  // HostFailure for an unknown name
+  host_.Rebuild(Kind::Variable, variable);
+  auto v = host_.Variable(variable);
+  Variant value = v->Value().Deref();
+  auto spec = v->TypeSpec();
+  if (spec->TypeCode().value_or(kFloat) == kEnumerated && value.IsNumeric()) {
+    if (auto entry = spec->EnumValue(static_cast<std::int32_t>(value.ToInteger())))
+      return Trim(Pick(entry->Description()));
+  }
+  if (value.IsEmpty()) value = Variant::I4(0);
+  return Formatted(spec->DisplayFormat().value_or(""), value);
+}
+
+std::string MethodSession::Unit(const std::string& variable) {
+  auto v = host_.Variable(variable);
+  if (auto unit = v->ConstantUnit(); unit && !unit->empty()) return Pick(*unit);
+  for (const auto& name : host_.Names(Kind::Relation)) {
+    auto item = host_.FindOfKind(Kind::Relation, name);
+    if (item->Reference()->Kind() != hart::kUnitRelationKind) continue;
+    auto relation = hart::As<hart::IUnitRelation>(host_.Compute(Kind::Relation, name, host_.NewObject(Kind::Relation, name)));
+    auto members = relation->Members();
+    for (std::int32_t i = 0; members && i < members->Count(); ++i) {
+      if (members->Item(i)->Name() == variable) {
+        auto unit_variable = relation->UnitVariable();
+        return unit_variable ? FormatValue(unit_variable->Name()) : std::string();
+      }
+    }
+  }
+  return {};
+}
+
+std::string MethodSession::Expand(std::string text, const Variant& ids) {
+  const Variant& list = ids.Deref();
+  if (list.type() != Variant::Type::Array || !list.AsArray()) return text;
+  const auto& elements = *list.AsArray();
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    std::string placeholder = "%{" + std::to_string(i) + "}";
+    if (text.find(placeholder) == std::string::npos || !elements[i].Deref().IsNumeric()) continue;
+    std::int64_t id = elements[i].Deref().ToInteger();
+    if (id == 0) continue;
+    std::string variable = VariableOfId(id);
+    std::string shown = FormatValue(variable);
+    if (auto unit = Unit(variable); !unit.empty()) shown += " " + unit;
+    ReplaceAll(text, placeholder, shown);
+  }
+  return text;
+}
+
+std::string MethodSession::CommandName(std::int16_t number) {
+  if (command_names_.empty()) {
+    for (const auto& name : host_.Names(Kind::Command)) {
+      auto registered = host_.FindOfKind(Kind::Command, name)->AsCommand();
+      auto n = registered ? registered->Number() : std::nullopt;
+      if (!n) n = BuildCommand(host_, name)->Number();
+      if (n) command_names_.emplace(*n, name);
+    }
+  }
+  auto it = command_names_.find(number);
+  return it == command_names_.end() ? std::string() : it->second;
+}
+
+std::string MethodSession::ResponseText(std::int16_t number, std::int32_t code) {
+  std::string name = CommandName(number);
+  if (!name.empty()) {
+    auto codes = BuildCommand(host_, name)->ResponseCodes();
+    for (std::int32_t i = 0; codes && i < codes->Count(); ++i)
+      if (codes->Item(i)->Code() == code) return Trim(Pick(codes->Item(i)->Description()));
+  }
+  return "response code " + std::to_string(code);
+}
+
+std::int16_t MethodSession::ItemId(std::string_view variable) {
+  if (variable_names_.empty()) variable_names_ = host_.Names(Kind::Variable);
+  for (std::size_t i = 0; i < variable_names_.size(); ++i)
+    if (variable_names_[i] == variable) return static_cast<std::int16_t>(i + 1);
+  throw HostFailure("ItemId: no variable named '" + std::string(variable) + "'");
+}
+
+std::string MethodSession::VariableOfId(std::int64_t id) {
+  if (variable_names_.empty()) variable_names_ = host_.Names(Kind::Variable);
+  if (id < 1 || id > static_cast<std::int64_t>(variable_names_.size()))
+    throw HostFailure("no variable has the item id " + std::to_string(id));
+  return variable_names_[static_cast<std::size_t>(id - 1)];
+}
+
+// ---- editing ----------------------------------------------------------------------------------------
+
+std::optional<std::int16_t> PrepareWrite(Host& host, const std::string& variable) {
+  // An element of an array is addressed through the array's index variable.
+  for (const auto& array_name : host.Names(Kind::Array)) {
+    auto array = host.ResolveArray(Reference(array_name, hart::kArrayKind));
+    auto elements = array ? array->Elements() : nullptr;
+    for (std::int32_t i = 0; elements && i < elements->Count(); ++i) {
+      auto element = elements->Item(i);
+      auto reference = element->Reference();
+      if (!reference || reference->Kind() != hart::kVariableKind || reference->Name() != variable) continue;
+      for (const auto& index_name : host.Names(Kind::Variable)) {
+        auto index = host.ResolveVariable(Reference(index_name, hart::kVariableKind));
+        auto spec = index->TypeSpec();
+        if (spec->TypeCode().value_or(kFloat) != kIndex) continue;
+        auto indexed = spec->IndexedArray();
+        if (indexed && indexed->Reference() && indexed->Reference()->Name() == array_name)
+          host.SetValue(index_name, Variant::I4(element->Index()));
+      }
+    }
+  }
+  for (const auto& name : host.Names(Kind::Command)) {
+    auto command = BuildCommand(host, name);
+    if (command->Operation().value_or(-1) == kWriteOperation && CarriesInRequest(command, variable))
+      return command->Number();
+  }
+  return std::nullopt;
+}
+
+void EditVariable(MethodSession& session, const std::string& variable, const Variant& value) {
+  Host& host = session.host();
+  host.Variable(variable);  // HostFailure for an unknown name
+  host.Rebuild(Kind::Variable, variable);
+  auto edited = host.Variable(variable);
+  struct Editing {
+    MethodSession& s;
+    std::string outer;
+    ~Editing() { s.SetEditVariable(outer); }
+  } editing{session, session.EditVariable()};
+  session.SetEditVariable(variable);
+  auto run_actions = [&](const Ref<hart::IItemReferenceList>& actions) {
+    for (std::int32_t i = 0; actions && i < actions->Count(); ++i) session.Run(actions->Item(i)->Name());
+  };
+
+  run_actions(edited->PrimaryActions());
+  Variant entry = ParseEntry(host, variable, value.Deref().ToDisplayString(), session.language());
+  host.SetValue(variable, entry);
+  auto number = PrepareWrite(host, variable);
+  if (!number) throw HostFailure(variable + " is carried by no write command");
+  std::string what = "writing " + variable + " with command " + std::to_string(*number);
+  SendOutcome outcome = session.channel().Send(*number);
+  if (!outcome.answered) throw HostFailure(what + ": no reply (" + outcome.error + ")");
+  if (outcome.response_code != 0) {
+    throw HostFailure(what + ": response code " + std::to_string(outcome.response_code) + " (" +
+                      session.ResponseText(*number, outcome.response_code) + ")");
+  }
+  session.user().Note(what + ": response code 0");
+  run_actions(edited->SecondaryActions());
+}
+
+void EditVariable(Host& host, CommandChannel& channel, const std::string& variable, const Variant& value) {
+  SilentUser user;
+  auto session = MethodSession::Create(host, channel, user);
+  session->Install();
+  EditVariable(*session, variable, value);
+}
+
+// ---- users ------------------------------------------------------------------------------------------
+
+std::optional<std::string> ConsoleUser::Ask(const std::string& prompt, const std::string& current) {
+  out_ << prompt << " [" << current << "]: " << std::flush;
+  std::string line;
+  if (!std::getline(in_, line)) {
+    in_.clear();
+    out_ << "\n";
+    return std::nullopt;
+  }
+  line = Trim(line);
+  if (line == "abort") return std::nullopt;
+  return line;
+}
+
+bool ConsoleUser::Delay(const std::string& text, std::int32_t seconds) {
+  out_ << text << " (" << seconds << " s)" << std::endl;
+  return wait_(seconds);
+}
+
+void ConsoleUser::Show(const std::string& text) { out_ << text << std::endl; }
+void ConsoleUser::Note(const std::string& text) { out_ << "- " << text << std::endl; }
+
+std::optional<std::string> ScriptedUser::Next() {
+  std::string line;
+  if (!std::getline(in_, line)) return std::nullopt;
+  ++line_;
+  return Trim(line);
+}
+
+std::optional<std::string> ScriptedUser::Ask(const std::string& prompt, const std::string& current) {
+  out_ << prompt << " [" << current << "]: ";
+  auto line = Next();
+  if (!line) {
+    out_ << "(end of input: abort)\n";
+    return std::nullopt;
+  }
+  out_ << *line << "\n";
+  if (*line == "abort") return std::nullopt;
+  return line;
+}
+
+bool ScriptedUser::Delay(const std::string& text, std::int32_t seconds) {
+  out_ << text << " (" << seconds << " s): ";
+  auto line = Next();
+  if (!line) {
+    out_ << "(end of input: abort)\n";
+    return false;
+  }
+  out_ << (line->empty() ? "ok" : *line) << "\n";
+  if (line->empty() || *line == "ok") return true;
+  if (*line == "abort") return false;
+  throw ScriptError("input line " + std::to_string(line_) + ": a delay takes an empty line, 'ok' or 'abort', not '" +
+                    *line + "'");
+}
+
+void ScriptedUser::Show(const std::string& text) { out_ << text << "\n"; }
+void ScriptedUser::Note(const std::string& text) { out_ << "- " << text << "\n"; }
+
+}  // namespace hostkit
