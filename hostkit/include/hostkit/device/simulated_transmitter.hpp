@@ -1,0 +1,125 @@
+// A simulated Raduvex I / KZT 13x level transmitter. It answers the 31 HART commands of the
+// device from its own parameter table and command layouts (not from the driver's descriptions,
+// so the two check each other), measures a slowly moving level in a 20 m tank, checks written
+// values against its limits, and keeps its configuration in a JSON state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "hostkit/driver.hpp"
+#include "hostkit/hart/codec.hpp"
+#include "hostkit/hart/frame.hpp"
+
+namespace hostkit::device {
+
+using comm::ByteView;
+using comm::Bytes;
+
+// The values of vh89_security_locking that open the service level.
+inline constexpr std::array<std::uint32_t, 2> kServiceAccessCodes{863, 6839};
+
+// Seconds since the epoch; tests pass their own to run device time without waiting.
+using Clock = std::function<double()>;
+Clock SystemClock();
+
+// Response codes the device gives.
+enum ResponseCode : std::uint8_t {
+  kSuccess = 0,
+  kInvalidSelection = 2,
+  kTooHigh = 3,
+  kTooLow = 4,
+  kTooFewBytes = 5,
+  kDeviceSpecificError = 6,
+  kWriteProtected = 7,
+  kLowerRangeTooHigh = 9,
+  kLowerRangeTooLow = 10,
+  kUpperRangeTooHigh = 11,
+  kUpperRangeTooLow = 12,
+  kBothRangeValuesOut = 13,
+  kSpanTooSmall = 14,
+  kCommandNotImplemented = 64,
+};
+
+// Field device status bits.
+enum DeviceStatusBit : std::uint8_t {
+  kPrimaryOutOfLimits = 0x01,
+  kLoopCurrentSaturated = 0x04,
+  kLoopCurrentFixed = 0x08,
+  kConfigurationChanged = 0x40,
+};
+
+// A bad state file: the message names the file and what is wrong.
+class StateError : public HostFailure {
+ public:
+  using HostFailure::HostFailure;
+};
+
+class SimulatedTransmitter {
+ public:
+  // How long the echo-suppression recording counts down, and how long it shows 0 when done.
+  static constexpr double kRecordingSeconds = 20;
+  static constexpr double kRecordingDoneSeconds = 5;
+
+  explicit SimulatedTransmitter(Clock clock = SystemClock());
+
+  // Frame level: the reply frame (with the device's response preambles), or nothing when the
+  // frame is not addressed to this device.
+  std::optional<Bytes> HandleFrame(ByteView request);
+
+  struct Answer {
+    bool silent = false;  // the device does not answer (command 11 with another tag)
+    std::uint8_t response_code = kSuccess;
+    std::uint8_t device_status = 0;
+    Bytes data;  // after response code and status
+  };
+  // Command level: what the device answers to a command with these request data bytes.
+  Answer Execute(std::uint8_t command, ByteView request);
+
+  // The state as JSON, and back. LoadState checks everything and throws StateError naming
+  // `origin` and what is wrong; nothing changes when it throws.
+  nlohmann::ordered_json SaveState() const;
+  void LoadState(const nlohmann::json& state, const std::string& origin);
+
+  // The device's own view of a parameter, in its internal units (meters for distances);
+  // computed values included. HostFailure for a name the device does not know.
+  double Number(std::string_view name) const;
+  std::string Text(std::string_view name) const;
+  void SetNumber(std::string_view name, double value);  // no checks: for tests and set-up
+  bool ConfigurationChanged() const { return configuration_changed_; }
+  bool ServiceAccessOpen() const;
+  comm::LongAddress UniqueAddress() const;
+  // The level the process would have now, in meters (simulation aside).
+  double ProcessLevel() const;
+
+ private:
+  double Now() const { return clock_(); }
+  Answer Identity() const;
+  Answer ReadFields(std::initializer_list<std::string_view> names) const;
+  Answer WriteFields(std::initializer_list<std::string_view> names, ByteView request);
+  Answer RangeValues(ByteView request);
+  Answer XyPoint(ByteView request, bool write);
+  Answer MatrixElement(ByteView request, bool write, bool service);
+  Answer Sort(ByteView request);
+  std::uint8_t StatusByte() const;
+
+  Clock clock_;
+  std::map<std::string, double, std::less<>> numbers_;
+  std::map<std::string, std::string, std::less<>> texts_;
+  bool configuration_changed_ = false;
+  std::string simulation_source_ = "level";  // which simulation value drives the outputs
+  double mean_level_ = 10.0;                 // meters
+  double swing_ = 0.25;                      // meters
+  double period_ = 600;                      // seconds
+  std::optional<double> recording_started_;
+
+};
+
+}  // namespace hostkit::device

@@ -1,0 +1,103 @@
+// The host's variables and a device: which command reads or writes each variable (found in the
+// driver's command descriptions, with the index value that selects a table element), reading
+// and writing through them, checking values before they are sent, and the device as the source
+// of every value the host does not hold yet.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hostkit/hart/hart_channel.hpp"
+
+namespace hostkit::comm {
+
+// A value the variable does not take (type, entries, limits, handling): bad input.
+class ValueError : public HostFailure {
+ public:
+  using HostFailure::HostFailure;
+};
+
+// The device refused, did not answer or answered badly.
+class DeviceError : public HostFailure {
+ public:
+  using HostFailure::HostFailure;
+};
+
+// The command that carries a variable, and the index value that selects it where the command
+// moves one element of a table.
+struct Route {
+  std::int16_t command = 0;
+  std::string index_variable;  // empty when the command has no index
+  hart::Variant index_value;
+};
+
+class DeviceLink {
+ public:
+  // Makes the device the value source of every variable of the host.
+  static std::shared_ptr<DeviceLink> Attach(std::shared_ptr<Host> host, std::shared_ptr<HartChannel> channel);
+  ~DeviceLink();
+  DeviceLink(const DeviceLink&) = delete;
+  DeviceLink& operator=(const DeviceLink&) = delete;
+
+  HartChannel& Channel() { return *channel_; }
+  Host& HostObject() { return *host_; }
+
+  std::optional<Route> ReadRoute(const std::string& variable);
+  std::optional<Route> WriteRoute(const std::string& variable);
+  // Every variable some read command carries, in catalog order.
+  std::vector<std::string> ReadableVariables();
+
+  // Reads the variable from the device into the host and returns it. ValueError when no read
+  // command carries it, DeviceError when the device does not deliver it.
+  hart::Variant Read(const std::string& variable);
+
+  // The value converted to what the variable holds, after checking it against the variable's
+  // type, entries, limits and handling as they are with the current values. ValueError naming the
+  // variable and what is wrong.
+  hart::Variant CheckValue(const std::string& variable, const hart::Variant& value);
+
+  struct Written {
+    hart::Variant value;         // as the device confirmed it
+    std::uint8_t response_code;  // 0, or a warning
+    std::string warning;         // the warning's text
+  };
+  // Checks, sends and returns what the device confirmed. ValueError before anything is sent,
+  // DeviceError (with the response code's text) when the device refuses; the host keeps its
+  // earlier value then.
+  Written Write(const std::string& variable, const hart::Variant& value);
+
+  // Sends the route's command with its index set; restores the index variable when asked.
+  SendOutcome SendRoute(const Route& route, bool restore_index);
+
+  // Called by the value source: reads a variable the host does not hold yet, filling in only
+  // values the host does not hold. Nothing when it cannot.
+  std::optional<hart::Variant> Fetch(const std::string& variable);
+
+ private:
+  DeviceLink(std::shared_ptr<Host> host, std::shared_ptr<HartChannel> channel)
+      : host_(std::move(host)), channel_(std::move(channel)) {}
+  void BuildRoutes();
+  void Collect(const hart::Ref<hart::ICommand>& command, const std::string& index_variable,
+               const hart::Variant& index_value);
+  std::string Refusal(const std::string& variable, std::int16_t command, const SendOutcome& outcome);
+
+  struct Candidate {
+    Route route;
+    std::size_t others = 0;  // other values the command carries along
+  };
+  std::shared_ptr<Host> host_;
+  std::shared_ptr<HartChannel> channel_;
+  std::shared_ptr<qvs::hart::IValueSource> source_;
+  bool routes_built_ = false;
+  bool building_ = false;
+  std::map<std::string, Candidate> reads_;
+  std::map<std::string, Candidate> writes_;
+  std::set<std::string> fetching_;
+  std::set<std::string> unavailable_;  // fetches the device refused; tried again after a write
+};
+
+}  // namespace hostkit::comm

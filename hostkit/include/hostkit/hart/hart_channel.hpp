@@ -1,0 +1,80 @@
+// The host's command channel over HART frames: builds a command through the driver with the
+// current values, encodes its request, frames it (command 0 in a short frame by polling
+// address, every later command in a long frame to the unique address command 0 reported),
+// exchanges it over a transport, checks and decodes the reply and stores its values.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "hostkit/channel.hpp"
+#include "hostkit/device/transport.hpp"
+#include "hostkit/hart/frame.hpp"
+#include "hostkit/hart/hart_ip.hpp"
+#include "hostkit/host.hpp"
+
+namespace hostkit::comm {
+
+struct ChannelOptions {
+  std::uint8_t polling_address = 0;
+  std::size_t preambles = 5;
+  std::ostream* frame_log = nullptr;  // every request and reply, hex and summary
+  CaptureWriter* capture = nullptr;   // every exchange as HART-IP
+  std::function<double()> clock;      // capture times; the system clock when empty
+};
+
+// Builds a command through the driver with the current values, logging resolution failures to
+// a log of its own (for looking at a command without reporting on the host's log).
+hart::Ref<hart::ICommand> ProbeCommand(Host& host, const std::string& name);
+
+// The English text of a multi-language text ("Value was too high|fr|..." gives the first part).
+std::string EnglishText(std::string_view text);
+
+class HartChannel final : public CommandChannel {
+ public:
+  HartChannel(std::shared_ptr<Host> host, std::shared_ptr<device::Transport> transport, ChannelOptions options = {});
+
+  SendOutcome Send(std::int16_t number) override;
+
+  // While set, a reply stores only values the host does not hold yet (fetching a missing value
+  // never overwrites one the host was given).
+  void SetFillOnly(bool on) { fill_only_ = on; }
+  bool FillOnly() const { return fill_only_; }
+
+  // The driver's command of this number; empty when there is none.
+  std::string CommandName(std::int16_t number);
+  struct CodeInfo {
+    std::int32_t type = 0;  // 0 success, 1 and 2 warnings, 3, 4 and 6 errors
+    std::string text;       // English
+  };
+  // How the command describes a response code; nullopt when it does not list it.
+  std::optional<CodeInfo> ResponseCode(std::int16_t number, std::uint8_t code);
+  // "response code 3 (Value was too high)"
+  std::string DescribeCode(std::int16_t number, std::uint8_t code);
+  // A response code that leaves the reply's data valid (success or a warning).
+  bool Accepted(std::int16_t number, std::uint8_t code);
+
+  std::optional<LongAddress> Address() const { return address_; }
+  Host& HostObject() { return *host_; }
+  device::Transport& Link() { return *transport_; }
+
+ private:
+  SendOutcome Exchange(std::int16_t number, const std::string& name);
+  Bytes Target(std::int16_t number) const;
+  void Log(const char* arrow, ByteView frame, const std::string& note);
+  double Now() const;
+
+  std::shared_ptr<Host> host_;
+  std::shared_ptr<device::Transport> transport_;
+  ChannelOptions options_;
+  std::optional<LongAddress> address_;
+  std::map<std::int16_t, std::string> names_;
+  bool fill_only_ = false;
+};
+
+}  // namespace hostkit::comm

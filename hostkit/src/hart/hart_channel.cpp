@@ -1,0 +1,247 @@
+#include "hostkit/hart/hart_channel.hpp"
+
+#include <chrono>
+
+#include "qvs/hart/trace.hpp"
+
+namespace hostkit::comm {
+
+using hart::Ref;
+using hart::Variant;
+
+namespace {
+
+constexpr std::int16_t kIdentify = 0;
+constexpr std::int16_t kIdentifyByTag = 11;
+constexpr std::uint8_t kCommunicationError = 0x80;
+
+// A component model that keeps its own error log and otherwise is the host's.
+class ProbeModel final : public hart::ObjectBase, public hart::IComponentModel {
+ public:
+  explicit ProbeModel(Host& host) : host_(host) {}
+  std::string_view KindName() const override { return "ProbeModel"; }
+  Ref<hart::IItemCollection> Items() override { return host_.Items(); }
+  Ref<hart::IErrorLog> ErrorLog() override { return log_; }
+  Ref<hart::IMethodRuntime> MethodContext(Ref<hart::IObject> obj, std::string_view name) override {
+    return host_.MethodContext(obj, name);
+  }
+
+ private:
+  Host& host_;
+  Ref<hart::IErrorLog> log_ = hart::New<hart::IErrorLog>();
+};
+
+}  // namespace
+
+Ref<hart::ICommand> ProbeCommand(Host& host, const std::string& name) {
+  hart::Trace::Pause quiet;
+  hart::ComponentModel model(std::make_shared<ProbeModel>(host));
+  hart::Object obj = host.NewObject(Kind::Command, name);
+  return hart::As<hart::ICommand>(host.DataModel()->ComputeCmdAttrs(host.AsKernel(), model, name, obj));
+}
+
+std::string EnglishText(std::string_view text) {
+  if (text.starts_with("|en|")) text.remove_prefix(4);
+  auto bar = text.find('|');
+  std::string_view english = text.substr(0, bar);
+  while (!english.empty() && english.back() == ' ') english.remove_suffix(1);
+  return std::string(english);
+}
+
+HartChannel::HartChannel(std::shared_ptr<Host> host, std::shared_ptr<device::Transport> transport,
+                         ChannelOptions options)
+    : host_(std::move(host)), transport_(std::move(transport)), options_(std::move(options)) {}
+
+double HartChannel::Now() const {
+  if (options_.clock) return options_.clock();
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string HartChannel::CommandName(std::int16_t number) {
+  if (names_.empty()) {
+    for (const auto& name : host_->Names(Kind::Command)) {
+      hart::Trace::Pause quiet;
+      if (auto n = ProbeCommand(*host_, name)->Number()) names_[*n] = name;
+    }
+  }
+  auto it = names_.find(number);
+  return it == names_.end() ? std::string() : it->second;
+}
+
+std::optional<HartChannel::CodeInfo> HartChannel::ResponseCode(std::int16_t number, std::uint8_t code) {
+  std::string name = CommandName(number);
+  if (name.empty()) return std::nullopt;
+  hart::Trace::Pause quiet;
+  auto codes = ProbeCommand(*host_, name)->ResponseCodes();
+  for (std::int32_t i = 0, n = codes ? codes->Count() : 0; i < n; ++i) {
+    auto c = codes->Item(i);
+    if (c->Code() == code) return CodeInfo{c->Type(), EnglishText(c->Description())};
+  }
+  return std::nullopt;
+}
+
+std::string HartChannel::DescribeCode(std::int16_t number, std::uint8_t code) {
+  std::string text = "response code " + std::to_string(code);
+  if (code & kCommunicationError) return text + " (communication error)";
+  if (auto info = ResponseCode(number, code)) return text + " (" + info->text + ")";
+  return text;
+}
+
+bool HartChannel::Accepted(std::int16_t number, std::uint8_t code) {
+  if (code == 0) return true;
+  if (code & kCommunicationError) return false;
+  auto info = ResponseCode(number, code);
+  return info && (info->type == 1 || info->type == 2);
+}
+
+Bytes HartChannel::Target(std::int16_t number) const {
+  if (number == kIdentify) return ShortAddress(options_.polling_address);
+  if (number == kIdentifyByTag && !address_) return WithMaster(LongAddress{});  // broadcast
+  return WithMaster(*address_);
+}
+
+void HartChannel::Log(const char* arrow, ByteView frame, const std::string& note) {
+  if (!options_.frame_log) return;
+  *options_.frame_log << arrow << " " << Hex(frame) << "\n   " << note << "\n";
+}
+
+SendOutcome HartChannel::Send(std::int16_t number) {
+  std::string name = CommandName(number);
+  if (name.empty()) {
+    SendOutcome out;
+    out.error = "the driver has no command " + std::to_string(number);
+    return out;
+  }
+  if (number != kIdentify && number != kIdentifyByTag && !address_) {
+    SendOutcome id = Exchange(kIdentify, CommandName(kIdentify));
+    if (!address_) {
+      id.answered = false;
+      id.error = "the device did not identify itself with command 0: " +
+                 (id.error.empty() ? DescribeCode(kIdentify, id.response_code) : id.error);
+      return id;
+    }
+  }
+  return Exchange(number, name);
+}
+
+SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name) {
+  SendOutcome out;
+  std::string label = std::to_string(number) + " (" + name + ")";
+  std::vector<WireItem> request, reply;
+  Bytes data;
+  try {
+    Ref<hart::ICommand> command;
+    {
+      hart::Object obj = host_->NewObject(Kind::Command, name);
+      command = hart::As<hart::ICommand>(host_->Compute(Kind::Command, name, obj));
+    }
+    Ref<hart::ITransaction> transaction;
+    {
+      hart::Trace::Pause quiet;
+      auto list = command->Transactions();
+      if (!list || list->Count() == 0) throw CodecError("command " + label + " has no transaction");
+      transaction = list->Item(0);
+    }
+    request = ResolveItems(*host_, transaction->Request(), label, "request");
+    reply = ResolveItems(*host_, transaction->Reply(), label, "reply");
+    data = EncodeItems(request, label);
+  } catch (const CodecError& e) {
+    out.error = e.what();
+    return out;
+  } catch (const qvs::hart::HostError& e) {
+    out.error = "command " + label + ": " + e.what();
+    return out;
+  }
+
+  Frame frame;
+  frame.type = FrameType::Request;
+  frame.address = Target(number);
+  frame.long_address = frame.address.size() == 5;
+  frame.command = static_cast<std::uint8_t>(number);
+  frame.data = data;
+  frame.preambles = options_.preambles;
+  Bytes wire;
+  try {
+    wire = EncodeFrame(frame);
+  } catch (const FrameError& e) {
+    out.error = "command " + label + ": " + e.what();
+    return out;
+  }
+  Log("->", wire, Summary(frame) + "  [" + name + "]");
+  if (options_.capture) options_.capture->Request(wire, Now());
+
+  auto answer = transport_->Exchange(wire);
+  if (!answer) {
+    Log("<-", {}, "no reply");
+    out.error = "no reply from " + transport_->Describe() + " to command " + label;
+    return out;
+  }
+  if (options_.capture) options_.capture->Reply(*answer, Now());
+  Frame got;
+  try {
+    got = ParseFrame(*answer);
+  } catch (const FrameError& e) {
+    Log("<-", *answer, std::string("unreadable: ") + e.what());
+    out.error = "reply to command " + label + " is unreadable: " + e.what();
+    return out;
+  }
+  Log("<-", *answer, Summary(got));
+  if (got.type != FrameType::Reply || got.command != frame.command || got.long_address != frame.long_address ||
+      (got.address[0] & 0x3F) != (frame.address[0] & 0x3F) ||
+      !std::equal(got.address.begin() + 1, got.address.end(), frame.address.begin() + 1)) {
+    out.error = "reply to command " + label + " does not answer it (" + Summary(got) + ")";
+    return out;
+  }
+  if (got.data.size() < 2) {
+    out.error = "reply to command " + label + " carries no response code and status";
+    return out;
+  }
+  out.response_code = got.data[0];
+  out.device_status = got.data[1];
+  if (out.response_code & kCommunicationError) {
+    out.answered = true;
+    return out;
+  }
+
+  try {
+    std::vector<DecodedValue> values;
+    if (got.data.size() == 2 && !Accepted(number, out.response_code) && reply.size() >= 2) {
+      // A refusal carries the status bytes alone.
+      values = DecodeItems({reply.begin(), reply.begin() + 2}, got.data, label);
+    } else {
+      values = DecodeItems(reply, got.data, label);
+      // The reply must address the element the request addressed.
+      for (const auto& item : request) {
+        if (!item.index) continue;
+        Bytes sent;
+        EncodeValue(item.type, item.variable->Value(), sent);
+        for (const auto& v : values) {
+          if (v.name != item.name) continue;
+          Bytes echoed;
+          EncodeValue(item.type, v.value, echoed);
+          if (echoed != sent)
+            throw CodecError("reply to command " + label + " addresses " + item.name + " " + v.value.ToDisplayString() +
+                             ", not the requested " + item.variable->Value().ToDisplayString());
+        }
+      }
+    }
+    if (fill_only_) {
+      hart::Trace::Pause quiet;
+      std::erase_if(values, [](const DecodedValue& v) { return v.variable->HoldsValue(); });
+    }
+    Commit(values);
+  } catch (const CodecError& e) {
+    out.error = e.what();
+    return out;
+  }
+  out.answered = true;
+  if (number == kIdentify || number == kIdentifyByTag) {
+    if (out.response_code == 0 && got.data.size() >= 14) {
+      auto& d = got.data;  // response code, status, 254, manufacturer, type, ..., device id (3)
+      address_ = UniqueAddress(d[3], d[4], static_cast<std::uint32_t>(GetUnsigned(ByteView(d).subspan(11, 3))));
+    }
+  }
+  return out;
+}
+
+}  // namespace hostkit::comm
