@@ -1,6 +1,7 @@
 #include "commands/command_builder.hpp"
 
 #include <array>
+#include <vector>
 
 #include "commands/command_table.hpp"
 #include "shell/resolve.hpp"
@@ -16,18 +17,22 @@ namespace {
 // Every reply starts with the response code and the field device status.
 constexpr DataItemDef kStatusItems[] = {Var("response_code"), Var("device_status")};
 
-Ref<hart::IItemReference> ItemReference(const DataItemDef& def, const hart::Kernel& kernel,
-                                        const hart::ComponentModel& model) {
-  ElementIndex index{def.index_variable, def.index_constant};
-  switch (def.form) {
-    case DataItemForm::ElementMember:
-      return ResolveElementMember(kernel, model, def.name, index, def.member, def.pos, KindTest::Variable);
-    case DataItemForm::Element: return ResolveElement(kernel, model, def.name, index, def.pos);
-    default: return PlainReference(def.name, hart::kVariableKind);
-  }
+bool ReachesThroughAnArray(const DataItemDef& def) {
+  return def.form == DataItemForm::ElementMember || def.form == DataItemForm::Element;
 }
 
-Ref<hart::IDataItem> MakeItem(const DataItemDef& def, const hart::Kernel& kernel, const hart::ComponentModel& model) {
+// A reference through an array, resolved now; Nothing (with its lines logged) when it fails.
+Ref<hart::IItemReference> ResolveItemReference(const DataItemDef& def, const hart::Kernel& kernel,
+                                               const hart::ComponentModel& model) {
+  ElementIndex index{def.index_variable, def.index_constant};
+  if (def.form == DataItemForm::ElementMember)
+    return ResolveElementMember(kernel, model, def.name, index, def.member, def.pos, KindTest::Variable);
+  return ResolveElement(kernel, model, def.name, index, def.pos);
+}
+
+// `resolved` is the item's reference when it reaches through an array; a plain item gets its
+// reference here.
+Ref<hart::IDataItem> MakeItem(const DataItemDef& def, const Ref<hart::IItemReference>& resolved) {
   auto item = New<hart::IDataItem>();
   if (def.form == DataItemForm::Constant) {
     item->SetKind(0);
@@ -35,18 +40,25 @@ Ref<hart::IDataItem> MakeItem(const DataItemDef& def, const hart::Kernel& kernel
     return item;
   }
   item->SetKind(1);
-  item->SetReference(ItemReference(def, kernel, model));
+  item->SetReference(ReachesThroughAnArray(def) ? resolved : PlainReference(def.name, hart::kVariableKind));
   item->Mask(def.mask);
   if (def.info) item->IsInfo(true);
   if (def.index) item->IsIndex(true);
   return item;
 }
 
-// Items are put in front of the ones added before, last first, so the list ends in wire order.
-void AddInWireOrder(const Ref<hart::IDataItemList>& list, std::span<const DataItemDef> tail,
-                    std::span<const DataItemDef> head, const hart::Kernel& kernel, const hart::ComponentModel& model) {
-  for (auto it = tail.rbegin(); it != tail.rend(); ++it) list->Add(MakeItem(*it, kernel, model), 1, 0);
-  for (auto it = head.rbegin(); it != head.rend(); ++it) list->Add(MakeItem(*it, kernel, model), 1, 0);
+// `head` then `tail` is the list in wire order. References through arrays are resolved first, in
+// wire order, so a list's diagnostic lines come in the order its items travel; then the items are
+// created last first, each put in front of the ones added before, so the list ends in wire order.
+void AddInWireOrder(const Ref<hart::IDataItemList>& list, std::span<const DataItemDef> head,
+                    std::span<const DataItemDef> tail, const hart::Kernel& kernel, const hart::ComponentModel& model) {
+  std::vector<const DataItemDef*> items;
+  for (const auto& def : head) items.push_back(&def);
+  for (const auto& def : tail) items.push_back(&def);
+  std::vector<Ref<hart::IItemReference>> resolved(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (ReachesThroughAnArray(*items[i])) resolved[i] = ResolveItemReference(*items[i], kernel, model);
+  for (std::size_t i = items.size(); i-- > 0;) list->Add(MakeItem(*items[i], resolved[i]), 1, 0);
 }
 
 }  // namespace
@@ -60,8 +72,8 @@ hart::Object BuildCommand(const CommandDef& def, const hart::Kernel& kernel, con
   transaction->Number(0);
   transaction->SetRequest(New<hart::IDataItemList>());
   transaction->SetReply(New<hart::IDataItemList>());
-  AddInWireOrder(transaction->Request(), def.request, {}, kernel, model);
-  AddInWireOrder(transaction->Reply(), def.reply, kStatusItems, kernel, model);
+  AddInWireOrder(transaction->Request(), {}, def.request, kernel, model);
+  AddInWireOrder(transaction->Reply(), kStatusItems, def.reply, kernel, model);
   // A fresh transaction list per build: a command built twice still has exactly one transaction.
   command->SetTransactions(New<hart::ITransactionList>());
   command->Transactions()->Add(transaction);
