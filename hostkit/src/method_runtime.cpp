@@ -1,10 +1,13 @@
 #include "hostkit/method_runtime.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+
+#include "hostkit/hart/hart_channel.hpp"
 
 namespace hostkit {
 
@@ -67,10 +70,8 @@ std::string Formatted(const std::string& format, const Variant& value) {
 
 std::string NumberText(const Variant& v) { return v.Deref().ToDisplayString(); }
 
-// Builds an item on a fresh object, so the registered one keeps what it holds.
-Ref<hart::ICommand> BuildCommand(Host& host, const std::string& name) {
-  return hart::As<hart::ICommand>(host.Compute(Kind::Command, name, host.NewObject(Kind::Command, name)));
-}
+// Looking a command up must neither change the registered one nor report on the host's log.
+Ref<hart::ICommand> BuildCommand(Host& host, const std::string& name) { return comm::ProbeCommand(host, name); }
 
 bool CarriesInRequest(const Ref<hart::ICommand>& command, std::string_view variable) {
   auto transactions = command->Transactions();

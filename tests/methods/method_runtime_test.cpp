@@ -140,6 +140,8 @@ TEST_F(MethodRuntime, CalibrationWritesTheValueAndItsAbortRestoresTheEmptyCalibr
                                       "vh739_D_A_calibration_20mA=1500"}));
   EXPECT_TRUE(Logged("show vh739_D_A_calibration_20mA: 2000 is out of range (must be at most 1999)"));
   EXPECT_TRUE(Logged("note abort method abort_calibration"));
+  // Looking commands up for their names and texts reports nothing on the host's log.
+  EXPECT_EQ(host_->ErrorLog()->Lines(), std::vector<std::string>{});
 }
 
 TEST_F(MethodRuntime, CountdownFollowsTheDeviceToItsEnd) {
