@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "ddhost.hpp"
 #include "hostkit/device/state_file.hpp"
@@ -89,6 +90,7 @@ int RunMethod(const Global& g, const RunOptions& o) {
 
   std::ifstream file;
   std::unique_ptr<hostkit::MethodUser> user;
+  bool interactive = false;
   if (o.input == "-") {
     user = std::make_unique<hostkit::ScriptedUser>(std::cin, std::cout);
   } else if (!o.input.empty()) {
@@ -97,6 +99,7 @@ int RunMethod(const Global& g, const RunOptions& o) {
     user = std::make_unique<hostkit::ScriptedUser>(file, std::cout);
   } else if (isatty(STDIN_FILENO)) {
     user = std::make_unique<InterruptibleConsole>();
+    interactive = true;
   } else {
     user = std::make_unique<hostkit::ScriptedUser>(std::cin, std::cout);
   }
@@ -126,7 +129,9 @@ int RunMethod(const Global& g, const RunOptions& o) {
             << device->Link()->Describe() << ")\n";
   hostkit::MethodEnd end;
   try {
-    InterruptScope ctrl_c;
+    // Only the console turns Ctrl-C into an abort; a scripted run stops at Ctrl-C as usual.
+    std::optional<InterruptScope> ctrl_c;
+    if (interactive) ctrl_c.emplace();
     end = session->Run(o.method);
   } catch (const hostkit::ScriptError& e) {
     device->Save();
