@@ -29,7 +29,7 @@ void Connection::Close() {
   if (closed_) return;
   closed_ = true;
   link_.reset();
-  device_->Save();
+  if (device_) device_->Save();
   if (capture_) capture_->Close(clock_());
 }
 

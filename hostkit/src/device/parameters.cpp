@@ -7,6 +7,7 @@ namespace hostkit::device {
 namespace {
 
 constexpr int kOffOn[] = {0, 1};
+constexpr int kPollingAddresses[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 constexpr int kManufacturer[] = {17};
 constexpr int kDeviceType[] = {6};
 constexpr int kSignaling[] = {0, 1, 2};
@@ -90,7 +91,7 @@ std::vector<Parameter> Build() {
       Choice("physical_signaling_code", 0, kSignaling, -1, RO),
       Integer("device_flags", B, 1, 0, 0, 7, -1, RO),
       Integer("device_id", U, 3, 0x04D2E1, 0, 0xFFFFFF, -1, RO),
-      Integer("polling_address", U, 1, 0, 0, 15, -1),
+      {.name = "polling_address", .kind = U, .size = 1, .choices = kPollingAddresses},
       Text("tag", 8, "LT-101"),
       Text("message", 32, "RADUVEX I KZT 13X TANK 1"),
       Text("descriptor", 16, "LEVEL TANK 1"),

@@ -49,6 +49,12 @@ const FixedCommand kFixedCommands[] = {
     {142, false, {"disp_format_dist", "disp_format_vol"}},
 };
 
+// Numbers in messages: 37, 0.5, -19999.
+std::string Num(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  return Json(v).dump();
+}
+
 const Parameter& Param(std::string_view name) {
   const Parameter* p = FindParameter(name);
   if (!p) throw HostFailure("the simulated transmitter has no parameter " + std::string(name));
@@ -677,8 +683,8 @@ void SimulatedTransmitter::LoadState(const nlohmann::json& state, const std::str
       if (!pr[key].is_number()) throw fail(std::string("process '") + key + "' must be a number");
       double v = pr[key].get<double>();
       if (!(v >= low && v <= high))
-        throw fail(std::string("process '") + key + "' = " + pr[key].dump() + " is outside " + Json(low).dump() +
-                   " to " + Json(high).dump());
+        throw fail(std::string("process '") + key + "' = " + pr[key].dump() + " is outside " + Num(low) + " to " +
+                   Num(high));
       out = v;
     };
     number("mean_level_m", mean, 0, 37);
@@ -714,8 +720,8 @@ void SimulatedTransmitter::LoadState(const nlohmann::json& state, const std::str
       if (!p->choices.empty() && std::find(p->choices.begin(), p->choices.end(), static_cast<int>(v)) == p->choices.end())
         throw fail(where + " = " + value.dump() + " is not one of the values the device knows");
       if ((!std::isnan(p->max) && v > p->max) || (!std::isnan(p->min) && v < p->min)) {
-        std::string range = (std::isnan(p->min) ? std::string("-") : Json(p->min).dump()) + " to " +
-                            (std::isnan(p->max) ? std::string("-") : Json(p->max).dump());
+        std::string range = (std::isnan(p->min) ? std::string("-") : Num(p->min)) + " to " +
+                            (std::isnan(p->max) ? std::string("-") : Num(p->max));
         throw fail(where + " = " + value.dump() + " is outside " + range +
                    (p->unit == Unit::Distance ? " (meters)" : ""));
       }

@@ -306,9 +306,9 @@ Variant DeviceLink::CheckValue(const std::string& variable, const Variant& given
     auto maxs = spec->MaxValues();
     double x = value.ToDouble();
     if (!maxs.empty() && maxs[0].IsNumeric() && !maxs[0].IsEmpty() && x > maxs[0].ToDouble())
-      throw fail(value.ToDisplayString() + " is above the maximum " + maxs[0].ToDisplayString());
+      throw fail(v.ToDisplayString() + " is above the maximum " + maxs[0].ToDisplayString());
     if (!mins.empty() && mins[0].IsNumeric() && !mins[0].IsEmpty() && x < mins[0].ToDouble())
-      throw fail(value.ToDisplayString() + " is below the minimum " + mins[0].ToDisplayString());
+      throw fail(v.ToDisplayString() + " is below the minimum " + mins[0].ToDisplayString());
   }
   return value;
 }

@@ -96,7 +96,7 @@ std::unique_ptr<CaptureWriter> CaptureWriter::Create(const std::string& path, do
   std::fwrite(header.data(), 1, header.size(), file);
   Bytes initiate{1};  // primary master
   PutUnsigned(initiate, kInactivityTimerMs, 4);
-  auto seq = writer->sequence_++;
+  auto seq = writer->sequence_;
   writer->Packet(true, HartIpMessage({.type = HartIpType::Request, .id = HartIpId::SessionInitiate, .sequence = seq}, initiate),
                  time);
   writer->Packet(false,
@@ -125,12 +125,12 @@ void CaptureWriter::Reply(ByteView frame, double time) {
 
 void CaptureWriter::Close(double time) {
   if (closed_) return;
-  closed_ = true;
   ++sequence_;
   Packet(true, HartIpMessage({.type = HartIpType::Request, .id = HartIpId::SessionClose, .sequence = sequence_}, {}),
          time);
   Packet(false, HartIpMessage({.type = HartIpType::Response, .id = HartIpId::SessionClose, .sequence = sequence_}, {}),
          time);
+  closed_ = true;
   bool failed = std::ferror(file_) != 0;
   failed = std::fclose(file_) != 0 || failed;
   file_ = nullptr;

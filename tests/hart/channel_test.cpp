@@ -1,0 +1,271 @@
+// The host talking to the simulated transmitter through the driver's command descriptions: the
+// two were written independently, so every exchange checks one against the other.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "hostkit/device/simulated_transmitter.hpp"
+#include "hostkit/hart/device_link.hpp"
+
+namespace hostkit::comm {
+namespace {
+
+using device::SimulatedTransmitter;
+using hart::Variant;
+
+// Passes frames to the device, keeps them, and can alter a reply on its way back.
+class RecordingTransport final : public device::Transport {
+ public:
+  explicit RecordingTransport(std::shared_ptr<SimulatedTransmitter> device) : device_(std::move(device)) {}
+  std::optional<Bytes> Exchange(ByteView request) override {
+    requests.emplace_back(request.begin(), request.end());
+    auto reply = device_->HandleFrame(request);
+    if (reply && tamper) tamper(*reply);
+    if (reply) replies.push_back(*reply);
+    return reply;
+  }
+  std::string Describe() const override { return "test device"; }
+  std::vector<Bytes> requests, replies;
+  std::function<void(Bytes&)> tamper;
+
+ private:
+  std::shared_ptr<SimulatedTransmitter> device_;
+};
+
+// Changes a frame's data and gives it a correct checksum again.
+void Reframe(Bytes& wire, const std::function<void(Bytes&)>& edit) {
+  Frame f = ParseFrame(wire);
+  edit(f.data);
+  wire = EncodeFrame(f);
+}
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    channel = std::make_shared<HartChannel>(host, transport);
+    link = DeviceLink::Attach(host, channel);
+  }
+  Variant Value(const char* name) { return host->Variable(name)->Value(); }
+  bool Holds(const char* name) { return host->Variable(name)->HoldsValue(); }
+  std::vector<int> CommandsSent() {
+    std::vector<int> out;
+    for (const auto& r : transport->requests) out.push_back(ParseFrame(r).command);
+    return out;
+  }
+
+  double now = 1'700'000'000;
+  std::shared_ptr<SimulatedTransmitter> device = std::make_shared<SimulatedTransmitter>([this] { return now; });
+  std::shared_ptr<RecordingTransport> transport = std::make_shared<RecordingTransport>(device);
+  std::shared_ptr<Host> host = Host::OpenDefault();
+  std::shared_ptr<HartChannel> channel;
+  std::shared_ptr<DeviceLink> link;
+};
+
+TEST_F(ChannelTest, CommandZeroGoesShortThenEveryCommandLongToTheReportedAddress) {
+  link->Read("tag");
+  ASSERT_EQ(transport->requests.size(), 2u);
+  Frame first = ParseFrame(transport->requests[0]);
+  EXPECT_FALSE(first.long_address);
+  EXPECT_EQ(first.command, 0);
+  Frame second = ParseFrame(transport->requests[1]);
+  EXPECT_TRUE(second.long_address);
+  EXPECT_EQ(second.command, 13);
+  EXPECT_EQ(second.address, WithMaster(device->UniqueAddress()));
+}
+
+TEST_F(ChannelTest, EveryCommandAgreesWithTheSimulatedDevice) {
+  device->SetNumber("vh89_security_locking", device::kServiceAccessCodes[1]);
+  host->SetValue("variable_array_index", Variant::I4(1));
+  host->SetValue("service_variable_array_index", Variant::I4(113));
+  host->SetValue("vh23_xy_table_index", Variant::I4(1));
+  host->SetValue("sort_index", Variant::I4(0));
+  host->SetValue("activate_sort", Variant::I4(1));  // HOLD
+  // Write-only values no command reads back: the host gives them.
+  host->SetValue("response_preambles", Variant::I4(5));
+  host->SetValue("burst_command_number", Variant::I4(1));
+  const std::int16_t numbers[] = {0,  1,  2,  3,  6,  11, 12, 13,  14,  15,  16,  17,  18,  19,  34,  35,
+                                  38, 44, 48, 49, 59, 108, 109, 130, 131, 136, 137, 142, 143, 144, 145};
+  for (auto number : numbers) {
+    SCOPED_TRACE(number);
+    SendOutcome outcome = channel->Send(number);
+    ASSERT_TRUE(outcome.answered) << outcome.error;
+    EXPECT_EQ(outcome.response_code, 0);
+    // The device's reply carries exactly the bytes the description's items take ...
+    std::string name = channel->CommandName(number);
+    auto transaction = ProbeCommand(*host, name)->Transactions()->Item(0);
+    auto reply_items = ResolveItems(*host, transaction->Reply(), name, "reply");
+    EXPECT_EQ(ParseFrame(transport->replies.back()).data.size(), ItemsSize(reply_items));
+    // ... and the values the host decoded are the device's own.
+    for (const auto& item : reply_items) {
+      if (item.constant) continue;
+      Variant got = item.variable->Value();
+      if (got.type() == Variant::Type::String) {
+        EXPECT_EQ(got.AsString(), device->Text(item.name)) << item.name;
+        continue;
+      }
+      double expected = 0;
+      try {
+        expected = device->Number(item.name);
+      } catch (const HostFailure&) {
+        continue;  // status bytes, indexes and units travel but are no parameters of the device
+      }
+      EXPECT_NEAR(got.ToDouble(), expected, 1e-4 * std::max(1.0, std::abs(expected))) << item.name;
+    }
+  }
+}
+
+TEST_F(ChannelTest, ValuesOutsideTheVariablesAttributesAreRefusedBeforeSending) {
+  struct Case {
+    const char* variable;
+    Variant value;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"vh01_empty_calibration", Variant::I4(40), "40 is above the maximum 37"},
+      {"vh01_empty_calibration", Variant::R8(-0.5), "below the minimum 0"},
+      {"vh01_empty_calibration", Variant::Str("deep"), "expects a number"},
+      {"vh85_select_distance_unit", Variant::I4(46), "not one of 45 (METER), 44 (FEET)"},
+      {"vh85_select_distance_unit", Variant::Str("yards"), "not one of"},
+      {"vh89_security_locking", Variant::I4(20000), "above the maximum 19999"},
+      {"vh31_auto_suppr_range", Variant::I4(1), "read-only"},  // outside the recording modes
+      {"tag", Variant::Str("T~1"), "cannot carry"},
+      {"date", Variant::Str("2024-13-01"), "no month 13"},
+      {"vh00_measured_parameter", Variant::I4(1), "read-only"},
+      {"manufacturer_id", Variant::I4(17), "no write command carries it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variable);
+    transport->requests.clear();
+    try {
+      link->Write(c.variable, c.value);
+      ADD_FAILURE() << "written";
+    } catch (const ValueError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+    for (int command : CommandsSent()) EXPECT_TRUE(command == 0 || command >= 142) << "only reads, got " << command;
+    for (int command : CommandsSent()) EXPECT_TRUE(command != 18 && command != 145) << "sent " << command;
+  }
+  EXPECT_FALSE(device->ConfigurationChanged());
+}
+
+TEST_F(ChannelTest, LimitsFollowTheDevicesDistanceUnit) {
+  device->SetNumber("vh85_select_distance_unit", 44);
+  auto written = link->Write("vh01_empty_calibration", Variant::I4(40));
+  EXPECT_EQ(written.value, Variant::R8(40));
+  EXPECT_NEAR(device->Number("vh01_empty_calibration"), 40 * 0.3048, 1e-5);
+  EXPECT_EQ(link->Write("vh85_select_distance_unit", Variant::Str("meter")).value, Variant::I4(45));
+  EXPECT_THROW(link->Write("vh01_empty_calibration", Variant::I4(40)), ValueError);
+}
+
+TEST_F(ChannelTest, ADeviceRefusalNamesTheResponseCodeAndKeepsTheHostsValue) {
+  host->SetValue("vh701_intern_tau", Variant::I4(5));
+  try {
+    link->Write("vh701_intern_tau", Variant::I4(9));  // service access closed
+    FAIL() << "written";
+  } catch (const DeviceError& e) {
+    EXPECT_NE(std::string(e.what()).find("response code 2 (Invalid selection)"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Value("vh701_intern_tau"), Variant::I4(5));
+  device->SetNumber("write_protect", 1);
+  try {
+    link->Write("vh04_output_damping", Variant::I4(9));
+    FAIL() << "written";
+  } catch (const DeviceError& e) {
+    EXPECT_NE(std::string(e.what()).find("(In write protect mode)"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(ChannelTest, ServiceValuesAreReadableAndValidOnceTheAccessCodeIsWritten) {
+  EXPECT_THROW(link->Read("vh701_intern_tau"), DeviceError);
+  link->Write("vh89_security_locking", Variant::I4(863));
+  EXPECT_EQ(link->Read("vh701_intern_tau"), Variant::I4(5));
+  hart::Object obj(host->Variable("vh701_intern_tau").shared());
+  EXPECT_TRUE(host->DataModel()->ComputeVarValidity(host->AsKernel(), host->AsComponentModel(), "vh701_intern_tau", obj));
+}
+
+TEST_F(ChannelTest, AShortReplyIsReportedAndWritesNothing) {
+  channel->Send(0);
+  host->SetValue("variable_array_index", Variant::I4(1));
+  host->SetValue("vh01_empty_calibration", Variant::R8(1));
+  host->SetValue("device_status", Variant::I4(0x80));
+  transport->tamper = [](Bytes& wire) { Reframe(wire, [](Bytes& data) { data.resize(data.size() - 2); }); };
+  SendOutcome outcome = channel->Send(144);
+  EXPECT_FALSE(outcome.answered);
+  EXPECT_NE(outcome.error.find("too short"), std::string::npos) << outcome.error;
+  EXPECT_EQ(Value("vh01_empty_calibration"), Variant::R8(1));
+  EXPECT_EQ(Value("device_status"), Variant::I4(0x80));
+  EXPECT_FALSE(Holds("unit_code"));
+}
+
+TEST_F(ChannelTest, ACorruptedReplyIsReportedAndWritesNothing) {
+  host->SetValue("tag", Variant::Str("BEFORE"));
+  channel->Send(0);
+  transport->tamper = [](Bytes& wire) { wire[wire.size() - 3] ^= 0x04; };
+  SendOutcome outcome = channel->Send(13);
+  EXPECT_FALSE(outcome.answered);
+  EXPECT_NE(outcome.error.find("checksum"), std::string::npos) << outcome.error;
+  EXPECT_EQ(Value("tag"), Variant::Str("BEFORE"));
+}
+
+TEST_F(ChannelTest, AReplyForAnotherElementIsRefused) {
+  host->SetValue("variable_array_index", Variant::I4(1));
+  host->SetValue("vh01_empty_calibration", Variant::R8(1));
+  channel->Send(0);
+  transport->tamper = [](Bytes& wire) { Reframe(wire, [](Bytes& data) { data[2] = 2; }); };
+  SendOutcome outcome = channel->Send(144);
+  EXPECT_FALSE(outcome.answered);
+  EXPECT_NE(outcome.error.find("addresses variable_array_index 2"), std::string::npos) << outcome.error;
+  EXPECT_EQ(Value("vh01_empty_calibration"), Variant::R8(1));
+}
+
+TEST_F(ChannelTest, AnItemWithoutAVariableCannotBeSent) {
+  host->SetValue("vh23_xy_table_index", Variant::I4(0));  // no point 0
+  SendOutcome outcome = channel->Send(131);
+  EXPECT_FALSE(outcome.answered);
+  EXPECT_NE(outcome.error.find("write_member_of_xy_table"), std::string::npos) << outcome.error;
+  for (int command : CommandsSent()) EXPECT_NE(command, 131);
+}
+
+TEST_F(ChannelTest, ConfigurationChangedFlagIsSetByAWriteAndClearedByCommand38) {
+  link->Read("vh04_output_damping");
+  EXPECT_EQ(Value("device_status").ToInteger() & 0x40, 0);
+  link->Write("vh04_output_damping", Variant::I4(8));
+  EXPECT_NE(Value("device_status").ToInteger() & 0x40, 0);
+  SendOutcome outcome = channel->Send(38);
+  ASSERT_TRUE(outcome.answered) << outcome.error;
+  EXPECT_EQ(Value("device_status").ToInteger() & 0x40, 0);
+  EXPECT_FALSE(device->ConfigurationChanged());
+}
+
+TEST_F(ChannelTest, MissingValuesComeFromTheDeviceWithoutOverwritingHeldOnes) {
+  device->SetNumber("vh85_select_distance_unit", 44);
+  host->Rebuild(Kind::Variable, "vh01_empty_calibration");
+  auto max = host->Variable("vh01_empty_calibration")->TypeSpec()->MaxValues();
+  ASSERT_EQ(max.size(), 1u);
+  EXPECT_EQ(max[0], Variant::R8(121.4));
+  // A method's entry stays what was entered while the unit code is fetched for the write.
+  device->SetNumber("vh80_operating_mode", 7);
+  host->SetValue("vh97_simulation_level", Variant::R8(12));
+  host->SetValue("variable_array_index", Variant::I4(151));
+  SendOutcome outcome = channel->Send(145);
+  ASSERT_TRUE(outcome.answered) << outcome.error;
+  EXPECT_NEAR(device->Number("vh97_simulation_level"), 12 * 0.3048, 1e-5);
+  EXPECT_EQ(Value("variable_array_index"), Variant::I4(151));
+}
+
+TEST_F(ChannelTest, EveryReadableVariableCanBeRead) {
+  device->SetNumber("vh89_security_locking", 6839);
+  auto names = link->ReadableVariables();
+  EXPECT_GT(names.size(), 200u);
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_NO_THROW(link->Read(name));
+  }
+  EXPECT_EQ(Value("x_32"), Variant::R8(0));
+  EXPECT_EQ(Value("vh779_CompareYStandingEchosNumber"), Variant::R8(0));
+  EXPECT_EQ(Value("device_id"), Variant::I4(0x04D2E1));
+}
+
+}  // namespace
+}  // namespace hostkit::comm

@@ -1,0 +1,136 @@
+// ddhost's device commands end to end, against a simulated transmitter kept in a temp file.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "tshark.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+class DdhostDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("ddhost-device-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+    ::setenv("XDG_STATE_HOME", (dir / "xdg").c_str(), 1);  // never the user's own device
+    state = (dir / "device.json").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  Result Run(const std::string& arguments, bool with_device = true) {
+    std::string err_path = (dir / "stderr").string();
+    std::string command = std::string("'") + DDHOST_EXECUTABLE + "' " + arguments +
+                          (with_device ? " --device 'sim:" + state + "'" : "") + " 2>'" + err_path + "'";
+    Result r;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
+    int status = ::pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(err_path);
+    std::stringstream s;
+    s << in.rdbuf();
+    r.err = s.str();
+    return r;
+  }
+
+  fs::path dir;
+  std::string state;
+};
+
+TEST_F(DdhostDeviceTest, DistanceLimitsFollowTheUnitTheDeviceHolds) {
+  Result refused = Run("write vh01_empty_calibration=40");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("vh01_empty_calibration: 40 is above the maximum 37 (nothing sent)"), std::string::npos)
+      << refused.err;
+  EXPECT_TRUE(refused.out.empty());
+  ASSERT_EQ(Run("write vh85_select_distance_unit=44").status, 0);
+  Result accepted = Run("write vh01_empty_calibration=40");
+  EXPECT_EQ(accepted.status, 0) << accepted.err;
+  EXPECT_EQ(accepted.out, "vh01_empty_calibration = 40.0 FEET\n");
+}
+
+TEST_F(DdhostDeviceTest, TheServiceAccessCodeOpensTheServiceValues) {
+  Result locked = Run("read vh701_intern_tau");
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_NE(locked.err.find("Invalid selection"), std::string::npos) << locked.err;
+  ASSERT_EQ(Run("write vh89_security_locking=863").status, 0);
+  Result open = Run("read vh701_intern_tau --json");
+  ASSERT_EQ(open.status, 0) << open.err;
+  auto json = nlohmann::json::parse(open.out);
+  EXPECT_EQ(json["vh701_intern_tau"]["value"], 5);
+  EXPECT_EQ(json["vh701_intern_tau"]["valid"], true);
+}
+
+TEST_F(DdhostDeviceTest, FramesShowCommandZeroShortAndTheRestLong) {
+  Result r = Run("read tag --frames");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto short_frame = r.err.find("STX short poll 0 (primary), cmd 0");
+  auto long_frame = r.err.find("STX long 91 06 04 D2 E1 (primary), cmd 13");
+  EXPECT_NE(short_frame, std::string::npos) << r.err;
+  EXPECT_NE(long_frame, std::string::npos) << r.err;
+  EXPECT_LT(short_frame, long_frame);
+  EXPECT_NE(r.err.find("-> FF FF FF FF FF 02 80 00 00 82"), std::string::npos) << r.err;
+}
+
+TEST_F(DdhostDeviceTest, BadDevicesAndStateFilesAreUsageErrors) {
+  Result unknown = Run("read tag --device modem", false);
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("unknown device 'modem'"), std::string::npos) << unknown.err;
+  std::ofstream(state) << R"({"parameters": {"vh85_select_distance_unit": 46}})";
+  Result bad = Run("read tag");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find(state + ": parameter 'vh85_select_distance_unit'"), std::string::npos) << bad.err;
+  EXPECT_EQ(Run("read no_such_variable").status, 2);
+  EXPECT_EQ(Run("write tag").status, 2);
+}
+
+TEST_F(DdhostDeviceTest, UploadCapturesTheDeviceAndDownloadRestoresIt) {
+  ASSERT_EQ(Run("write vh85_select_distance_unit=44 vh01_empty_calibration=40 tag=tank9").status, 0);
+  std::string json_path = (dir / "upload.json").string(), pcap = (dir / "upload.pcap").string();
+  Result up = Run("upload --out '" + json_path + "' --pcap '" + pcap + "'");
+  ASSERT_EQ(up.status, 0) << up.err;
+  EXPECT_EQ(up.err.find('['), std::string::npos) << "no progress bar off a terminal";
+  nlohmann::json uploaded;
+  std::ifstream(json_path) >> uploaded;
+  const auto& values = uploaded["values"];
+  EXPECT_GT(values.size(), 150u);
+  EXPECT_EQ(values["tag"], "TANK9");
+  EXPECT_EQ(values["vh85_select_distance_unit"], 44);
+  EXPECT_DOUBLE_EQ(values["vh01_empty_calibration"].get<double>(), 40);
+  EXPECT_TRUE(uploaded["unavailable"].contains("vh701_intern_tau")) << "service values stay closed";
+
+  if (auto rows = hostkit::test::TsharkFields(pcap, {"hart_ip.pt.rsp.tag"})) {
+    EXPECT_EQ(hostkit::test::TsharkCount(pcap, "_ws.malformed || _ws.expert.severity >= warning"), 0);
+    bool tag = false;
+    for (const auto& row : *rows) tag = tag || row[0].starts_with("TANK9");
+    EXPECT_TRUE(tag);
+  }
+
+  fs::remove(state);  // a device fresh from the factory
+  Result down = Run("download '" + json_path + "'");
+  EXPECT_EQ(down.status, 0) << down.err;
+  Result back = Run("read vh01_empty_calibration tag --json");
+  ASSERT_EQ(back.status, 0) << back.err;
+  auto json = nlohmann::json::parse(back.out);
+  EXPECT_DOUBLE_EQ(json["vh01_empty_calibration"]["value"].get<double>(), 40);
+  EXPECT_EQ(json["tag"]["value"], "TANK9");
+}
+
+}  // namespace
