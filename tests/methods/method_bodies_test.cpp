@@ -53,6 +53,8 @@ const Simulation kSimulations[] = {
      153},
 };
 
+void PrintTo(const Simulation& s, std::ostream* os) { *os << s.method; }
+
 Lines SimulationStart(const Simulation& s) {
   Lines lines = {"MethodContext " + s.method, "ItemId " + s.variable, "Aborted"};
   if (!s.unit_variable.empty()) lines = lines + Lines{"ItemId " + s.unit_variable, "Aborted"};

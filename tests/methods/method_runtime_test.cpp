@@ -178,6 +178,8 @@ struct Reaction {
   std::int32_t result;
 };
 
+void PrintTo(const Reaction& r, std::ostream* os) { *os << r.name; }
+
 class Reactions : public MethodRuntime, public ::testing::WithParamInterface<Reaction> {};
 
 TEST_P(Reactions, DecideWhetherAnOutcomeAborts) {
@@ -222,6 +224,8 @@ struct Entry {
   const char* text;
   const char* result;  // the value held, or the reason it was refused
 };
+
+void PrintTo(const Entry& e, std::ostream* os) { *os << e.variable << " = " << e.text; }
 
 class Entries : public MethodRuntime, public ::testing::WithParamInterface<Entry> {};
 
