@@ -21,36 +21,30 @@ struct VariableBinding {
   int n = 0;  // member number within a family, 0 for a plain variable
 };
 
-constexpr int FamilyMember(const VariableDef& def, std::string_view name) {
-  if (def.family_count == 0 || !name.starts_with(def.name) || name.size() == def.name.size()) return 0;
-  int n = 0;
-  for (char c : name.substr(def.name.size())) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
-  }
-  if (name[def.name.size()] == '0') return 0;
-  return n >= 1 && n <= def.family_count ? n : 0;
-}
-
-// An exact row wins over a family row; a row that overrides a family member (y_5) keeps the
-// member's number for its rules.
-constexpr VariableBinding Bind(std::string_view name) {
-  const VariableDef* family = nullptr;
-  int n = 0;
-  for (auto group : kVariableGroups)
-    for (const auto& def : group)
-      if (int member = FamilyMember(def, name); member && !family) family = &def, n = member;
-  for (auto group : kVariableGroups)
-    for (const auto& def : group)
-      if (def.family_count == 0 && def.name == name) return {&def, n};
-  return {family, n};
-}
-static_assert(Bind("y_5").n == 5 && Bind("y_5").def->family_count == 0);
-static_assert(Bind("x_32").n == 32 && Bind("tag").n == 0);
-
+// Binds every catalog position to its row: family rows fill their members first, then exact
+// rows take their names; a row that overrides a family member (y_5) keeps the member's number
+// for its rules.
 constexpr auto BindAll() {
   std::array<VariableBinding, catalog::Variables::kCount> bindings{};
-  for (std::size_t i = 0; i < bindings.size(); ++i) bindings[i] = Bind(catalog::Variables::kNames[i]);
+  for (auto group : kVariableGroups) {
+    for (const auto& def : group) {
+      for (int n = 1; n <= def.family_count; ++n) {
+        std::array<char, 64> name{};
+        std::size_t length = WriteMember(name.data(), Family(def.name, 1, def.family_count), static_cast<unsigned>(n));
+        int position = catalog::Variables::kIndex.Find(std::string_view(name.data(), length));
+        if (position >= 0) bindings[static_cast<std::size_t>(position)] = {&def, n};
+      }
+    }
+  }
+  for (auto group : kVariableGroups) {
+    for (const auto& def : group) {
+      if (def.family_count) continue;
+      int position = catalog::Variables::kIndex.Find(def.name);
+      if (position < 0) continue;
+      auto& b = bindings[static_cast<std::size_t>(position)];
+      b = {&def, b.def ? b.n : 0};
+    }
+  }
   return bindings;
 }
 
@@ -72,6 +66,12 @@ constexpr std::size_t RowCount() {
 }
 // y_5 is its own row and overrides one member of the y_ family.
 static_assert(RowCount() == catalog::Variables::kCount + 1, "no row without a catalog variable");
+
+constexpr const VariableBinding& Bound(std::string_view name) {
+  return kVariableBindings[static_cast<std::size_t>(catalog::Variables::kIndex.Find(name))];
+}
+static_assert(Bound("y_5").n == 5 && Bound("y_5").def->family_count == 0);
+static_assert(Bound("x_32").n == 32 && Bound("x_32").def->family_count == 32 && Bound("tag").n == 0);
 
 // The row of a variable by name (for imports), or nullptr.
 constexpr const VariableDef* FindVariable(std::string_view name) {
