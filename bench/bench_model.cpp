@@ -1,0 +1,184 @@
+// What a host pays for the driver's data model: registering the items, building them, single
+// requests of interest, and the name dispatch on its own. Every benchmark that goes through host
+// objects reports `objects`: host objects created per iteration (one request, unless said).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hostkit/host.hpp"
+#include "hostkit/model_json.hpp"
+#include "qvs/hart/object.hpp"
+#include "shell/catalog.hpp"
+
+namespace {
+
+namespace hart = qvs::hart;
+using hostkit::Host;
+using hostkit::Kind;
+using VariableNames = qvsmrw::catalog::Variables;
+
+// One driver library and one registered model for the whole run, as a host keeps them.
+std::shared_ptr<hostkit::DriverLibrary> Library() {
+  static auto library = hostkit::DriverLibrary::Load(hostkit::DefaultDriverPath());
+  return library;
+}
+Host& TheHost() {
+  static std::shared_ptr<Host> host = Host::Open(Library());
+  return *host;
+}
+
+// Counts host objects created from construction to Report().
+class ObjectCount {
+ public:
+  ObjectCount() : start_(hart::ObjectsCreated()) {}
+  void Report(benchmark::State& state) const {
+    state.counters["objects"] =
+        benchmark::Counter(static_cast<double>(hart::ObjectsCreated() - start_), benchmark::Counter::kAvgIterations);
+  }
+
+ private:
+  std::uint64_t start_;
+};
+
+// ---- registration and the whole model ---------------------------------------------------------
+
+void BM_RegisterAllItems(benchmark::State& state) {
+  auto library = Library();
+  ObjectCount count;
+  for (auto _ : state) {
+    auto host = Host::Open(library);
+    benchmark::DoNotOptimize(host.get());
+  }
+  count.Report(state);
+}
+BENCHMARK(BM_RegisterAllItems)->Unit(benchmark::kMicrosecond);
+
+constexpr Kind kBuiltKinds[] = {Kind::Variable, Kind::Command, Kind::Menu,      Kind::Method,
+                                Kind::Relation, Kind::Array,   Kind::Collection};
+
+// Every item of every kind built once on a fresh object, validity included: one iteration is the
+// whole model.
+void BM_BuildEveryItem(benchmark::State& state) {
+  Host& host = TheHost();
+  std::vector<std::pair<Kind, std::string>> items;
+  for (Kind kind : kBuiltKinds)
+    for (auto& name : host.Names(kind)) items.emplace_back(kind, std::move(name));
+  auto kernel = host.AsKernel();
+  auto model = host.AsComponentModel();
+  auto dm = host.DataModel();
+  ObjectCount count;
+  for (auto _ : state) {
+    for (const auto& [kind, name] : items) {
+      hart::Object obj = host.Compute(kind, name, host.NewObject(kind, name));
+      if (kind == Kind::Variable) benchmark::DoNotOptimize(dm->ComputeVarValidity(kernel, model, name, obj));
+      if (kind == Kind::Method) benchmark::DoNotOptimize(dm->ComputeMethodValidity(kernel, model, name, obj));
+      benchmark::DoNotOptimize(obj.get());
+    }
+  }
+  count.Report(state);
+  state.counters["items"] = static_cast<double>(items.size());
+}
+BENCHMARK(BM_BuildEveryItem)->Unit(benchmark::kMillisecond);
+
+// The same through the host's JSON dump (ddhost dump), serialisation included.
+void BM_DumpModel(benchmark::State& state) {
+  Host& host = TheHost();
+  ObjectCount count;
+  for (auto _ : state) {
+    auto json = hostkit::DumpModel(host, hostkit::Json::object());
+    benchmark::DoNotOptimize(json);
+  }
+  count.Report(state);
+}
+BENCHMARK(BM_DumpModel)->Unit(benchmark::kMillisecond);
+
+// ---- single requests ---------------------------------------------------------------------------
+
+// One Compute request for `name` on its registered item, as a host refreshes an item.
+void Request(benchmark::State& state, Kind kind, const std::string& name) {
+  Host& host = TheHost();
+  auto item = host.FindOfKind(kind, name);
+  if (!item) {
+    state.SkipWithError(("no item " + name).c_str());
+    return;
+  }
+  hart::Object obj(item.shared());
+  host.Compute(kind, name, obj);  // references it resolves are built once, outside the timing
+  ObjectCount count;
+  for (auto _ : state) {
+    hart::Object result = host.Compute(kind, name, obj);
+    benchmark::DoNotOptimize(result.get());
+  }
+  count.Report(state);
+}
+
+void BM_ComputeVarAttrs(benchmark::State& state, const char* name) { Request(state, Kind::Variable, name); }
+BENCHMARK_CAPTURE(BM_ComputeVarAttrs, tag, "tag");
+BENCHMARK_CAPTURE(BM_ComputeVarAttrs, vh01_empty_calibration, "vh01_empty_calibration");
+BENCHMARK_CAPTURE(BM_ComputeVarAttrs, private_label_distributor, "private_label_distributor");
+
+void BM_ComputeCmdAttrs(benchmark::State& state, const char* name) { Request(state, Kind::Command, name); }
+BENCHMARK_CAPTURE(BM_ComputeCmdAttrs, write_member_of_variable_array_with_unit,
+                  "write_member_of_variable_array_with_unit");
+
+void BM_ComputeMenuAttrs(benchmark::State& state, const char* name) { Request(state, Kind::Menu, name); }
+BENCHMARK_CAPTURE(BM_ComputeMenuAttrs, upload_variables, "upload_variables");
+
+// ---- the name dispatch alone -------------------------------------------------------------------
+
+// The variable names as the host passes them: strings of its own, not the catalog's views.
+const std::vector<std::string>& Names() {
+  static const std::vector<std::string> names(VariableNames::kNames.begin(), VariableNames::kNames.end());
+  return names;
+}
+
+// The earlier dispatch: exact comparisons one after another, in catalog order.
+int LinearFind(std::string_view name) {
+  for (std::size_t i = 0; i < VariableNames::kCount; ++i)
+    if (VariableNames::kNames[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+// The dispatch in use: the compile-time open-addressing table.
+int TableFind(std::string_view name) { return VariableNames::kIndex.Find(name); }
+
+enum class Which { First, Last, All };
+
+template <int (*Find)(std::string_view)>
+void Dispatch(benchmark::State& state, Which which) {
+  const auto& all = Names();
+  std::vector<std::string> names;
+  if (which == Which::First) names = {all.front()};
+  if (which == Which::Last) names = {all.back()};
+  if (which == Which::All) names = all;
+  for (const auto& name : names)
+    if (Find(name) < 0) state.SkipWithError(("not found: " + name).c_str());
+  for (auto _ : state) {
+    for (const auto& name : names) {
+      std::string_view view = name;
+      benchmark::DoNotOptimize(view);
+      int position = Find(view);
+      benchmark::DoNotOptimize(position);
+    }
+  }
+  state.counters["names"] = static_cast<double>(names.size());
+  // Time per name looked up (for "all" the iteration covers every name).
+  state.counters["per_name"] = benchmark::Counter(static_cast<double>(names.size()),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+
+void BM_DispatchLinear(benchmark::State& state, Which which) { Dispatch<LinearFind>(state, which); }
+void BM_DispatchTable(benchmark::State& state, Which which) { Dispatch<TableFind>(state, which); }
+BENCHMARK_CAPTURE(BM_DispatchLinear, first, Which::First);
+BENCHMARK_CAPTURE(BM_DispatchLinear, last, Which::Last);
+BENCHMARK_CAPTURE(BM_DispatchLinear, all, Which::All);
+BENCHMARK_CAPTURE(BM_DispatchTable, first, Which::First);
+BENCHMARK_CAPTURE(BM_DispatchTable, last, Which::Last);
+BENCHMARK_CAPTURE(BM_DispatchTable, all, Which::All);
+
+}  // namespace

@@ -1,0 +1,49 @@
+// Seeds and past findings of each fuzz target, run through the target itself: a target aborts
+// with its own message when one of its checks fails, and the sanitizer build reports any memory
+// or undefined-behaviour fault on these inputs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int Replay_set_value(const std::uint8_t* data, std::size_t size);
+extern "C" int Replay_language(const std::uint8_t* data, std::size_t size);
+extern "C" int Replay_dispatch(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+namespace fs = std::filesystem;
+using Target = int (*)(const std::uint8_t*, std::size_t);
+
+// Runs every file of fuzz/corpus/<name> and fuzz/regressions/<name>; returns how many ran.
+int Replay(const std::string& name, Target target) {
+  int ran = 0;
+  for (const char* folder : {"corpus", "regressions"}) {
+    fs::path dir = fs::path(QVS_FUZZ_DIR) / folder / name;
+    if (!fs::is_directory(dir)) continue;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+      SCOPED_TRACE(file.string());
+      std::ifstream in(file, std::ios::binary);
+      std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(target(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
+      ++ran;
+    }
+  }
+  return ran;
+}
+
+TEST(FuzzReplay, SetValue) { EXPECT_GT(Replay("set_value", Replay_set_value), 0) << "no seeds for fuzz_set_value"; }
+TEST(FuzzReplay, Language) { EXPECT_GT(Replay("language", Replay_language), 0) << "no seeds for fuzz_language"; }
+TEST(FuzzReplay, Dispatch) { EXPECT_GT(Replay("dispatch", Replay_dispatch), 0) << "no seeds for fuzz_dispatch"; }
+
+}  // namespace
