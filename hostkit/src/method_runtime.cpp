@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "hostkit/hart/hart_channel.hpp"
+#include "hostkit/value_text.hpp"
 
 namespace hostkit {
 
@@ -29,13 +30,6 @@ enum TypeCode : std::int32_t {
 };
 constexpr std::int32_t kWriteOperation = 1;
 
-std::string Trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
-
 Ref<hart::IItemReference> Reference(std::string_view name, std::int32_t kind) {
   auto reference = hart::New<hart::IItemReference>();
   reference->Assign(name, kind);
@@ -45,27 +39,6 @@ Ref<hart::IItemReference> Reference(std::string_view name, std::int32_t kind) {
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
     text.replace(at, what.size(), with);
-}
-
-// A display format such as "6.3f" or "4d" applied to a value; the plain text when the format is
-// not one printf understands the same way.
-std::string Formatted(const std::string& format, const Variant& value) {
-  if (format.empty() || !value.IsNumeric()) return value.ToDisplayString();
-  std::size_t i = format.find_first_not_of("0123456789.");
-  if (i != format.size() - 1) return value.ToDisplayString();
-  char conversion = format.back();
-  std::string spec = "%" + format.substr(0, i);
-  char buffer[64];
-  switch (conversion) {
-    case 'f': case 'e': case 'E': case 'g': case 'G':
-      std::snprintf(buffer, sizeof buffer, (spec + conversion).c_str(), value.ToDouble());
-      return buffer;
-    case 'd': case 'u': case 'x': case 'X': case 'o':
-      std::snprintf(buffer, sizeof buffer, (spec + "ll" + conversion).c_str(),
-                    static_cast<long long>(value.ToInteger()));
-      return buffer;
-    default: return value.ToDisplayString();
-  }
 }
 
 std::string NumberText(const Variant& v) { return v.Deref().ToDisplayString(); }
@@ -166,7 +139,7 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
         AbortByUser();
         return 1;
       }
-      std::string entry = Trim(*answer);
+      std::string entry = Trimmed(*answer);
       if (entry.empty()) return 0;
       try {
         host.SetValue(name, ParseEntry(host, name, entry, session_->language()));
@@ -278,7 +251,7 @@ Variant ParseEnumerated(const Ref<hart::ITypeSpec>& spec, const std::string& var
   auto number = ParseInteger(text);
   std::string offered;
   for (const auto& entry : entries) {
-    std::string description = Trim(PickLanguage(entry->Description(), language));
+    std::string description = Trimmed(PickLanguage(entry->Description(), language));
     if ((number && *number == entry->Value()) || (!number && description == text)) return Variant::I4(entry->Value());
     if (!offered.empty()) offered += ", ";
     offered += std::to_string(entry->Value()) + " " + description;
@@ -319,7 +292,7 @@ Variant ParseEntry(Host& host, const std::string& variable, const std::string& t
   host.Variable(variable);  // HostFailure for an unknown name
   host.Rebuild(Kind::Variable, variable);
   auto spec = host.Variable(variable)->TypeSpec();
-  std::string entry = Trim(text);
+  std::string entry = Trimmed(text);
   std::int32_t type = spec->TypeCode().value_or(kFloat);
   switch (type) {
     case kFloat: {
@@ -400,37 +373,9 @@ MethodEnd MethodSession::Run(const std::string& method) {
   return top_aborted_ && *top_aborted_ ? MethodEnd::Aborted : MethodEnd::Normal;
 }
 
-std::string MethodSession::FormatValue(const std::string& variable) {
-  host_.Variable(variable);  // HostFailure for an unknown name
-  host_.Rebuild(Kind::Variable, variable);
-  auto v = host_.Variable(variable);
-  Variant value = v->Value().Deref();
-  auto spec = v->TypeSpec();
-  if (spec->TypeCode().value_or(kFloat) == kEnumerated && value.IsNumeric()) {
-    if (auto entry = spec->EnumValue(static_cast<std::int32_t>(value.ToInteger())))
-      return Trim(Pick(entry->Description()));
-  }
-  if (value.IsEmpty()) value = Variant::I4(0);
-  return Formatted(spec->DisplayFormat().value_or(""), value);
-}
+std::string MethodSession::FormatValue(const std::string& variable) { return ValueText(host_, variable, language_); }
 
-std::string MethodSession::Unit(const std::string& variable) {
-  auto v = host_.Variable(variable);
-  if (auto unit = v->ConstantUnit(); unit && !unit->empty()) return Pick(*unit);
-  for (const auto& name : host_.Names(Kind::Relation)) {
-    auto item = host_.FindOfKind(Kind::Relation, name);
-    if (item->Reference()->Kind() != hart::kUnitRelationKind) continue;
-    auto relation = hart::As<hart::IUnitRelation>(host_.Compute(Kind::Relation, name, host_.NewObject(Kind::Relation, name)));
-    auto members = relation->Members();
-    for (std::int32_t i = 0; members && i < members->Count(); ++i) {
-      if (members->Item(i)->Name() == variable) {
-        auto unit_variable = relation->UnitVariable();
-        return unit_variable ? FormatValue(unit_variable->Name()) : std::string();
-      }
-    }
-  }
-  return {};
-}
+std::string MethodSession::Unit(const std::string& variable) { return UnitText(host_, variable, language_); }
 
 std::string MethodSession::Expand(std::string text, const Variant& ids) {
   const Variant& list = ids.Deref();
@@ -442,9 +387,8 @@ std::string MethodSession::Expand(std::string text, const Variant& ids) {
     std::int64_t id = elements[i].Deref().ToInteger();
     if (id == 0) continue;
     std::string variable = VariableOfId(id);
-    std::string shown = FormatValue(variable);
-    if (auto unit = Unit(variable); !unit.empty()) shown += " " + unit;
-    ReplaceAll(text, placeholder, shown);
+    // The value alone: the texts carry their own unit ("  %{0} %{1}", "  %{0} mA").
+    ReplaceAll(text, placeholder, FormatValue(variable));
   }
   return text;
 }
@@ -467,7 +411,7 @@ std::string MethodSession::ResponseText(std::int16_t number, std::int32_t code) 
   if (!name.empty()) {
     auto codes = BuildCommand(host_, name)->ResponseCodes();
     for (std::int32_t i = 0; codes && i < codes->Count(); ++i)
-      if (codes->Item(i)->Code() == code) return Trim(Pick(codes->Item(i)->Description()));
+      if (codes->Item(i)->Code() == code) return Trimmed(Pick(codes->Item(i)->Description()));
   }
   return "response code " + std::to_string(code);
 }
@@ -563,7 +507,7 @@ std::optional<std::string> ConsoleUser::Ask(const std::string& prompt, const std
     out_ << "\n";
     return std::nullopt;
   }
-  line = Trim(line);
+  line = Trimmed(line);
   if (line == "abort") return std::nullopt;
   return line;
 }
@@ -580,7 +524,7 @@ std::optional<std::string> ScriptedUser::Next() {
   std::string line;
   if (!std::getline(in_, line)) return std::nullopt;
   ++line_;
-  return Trim(line);
+  return Trimmed(line);
 }
 
 std::optional<std::string> ScriptedUser::Ask(const std::string& prompt, const std::string& current) {

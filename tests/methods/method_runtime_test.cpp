@@ -112,8 +112,9 @@ TEST_F(MethodRuntime, SimulatedLevelIsWrittenWithTheEnteredValue) {
   EXPECT_EQ(user_.log, expected);
 }
 
-// "%{n}" shows the variable's value in its display format followed by its unit.
-TEST_F(MethodRuntime, DelayShowsValuesWithTheirUnits) {
+// "%{n}" shows the variable's value in its display format; the texts carry the unit themselves
+// (an enumeration shows its entry).
+TEST_F(MethodRuntime, DelayShowsValuesInTheirDisplayFormat) {
   host_->SetValue("vh80_operating_mode", Variant::I4(0));
   host_->SetValue("vh85_select_distance_unit", Variant::I4(45));
   host_->SetValue("vh97_simulation_level", Variant::R8(1.5));
@@ -123,8 +124,8 @@ TEST_F(MethodRuntime, DelayShowsValuesWithTheirUnits) {
   auto session = Session(channel);
   session->Run("sim_level");
   session->Run("sim_current");
-  EXPECT_TRUE(Logged("delay 3    1.500 METER METER"));
-  EXPECT_TRUE(Logged("delay 3     4.00 mA mA"));
+  EXPECT_TRUE(Logged("delay 3    1.500 METER"));
+  EXPECT_TRUE(Logged("delay 3     4.00 mA"));
   EXPECT_EQ(channel.sent, (std::vector<std::string>{"144", "144"}));
 }
 
@@ -154,7 +155,7 @@ TEST_F(MethodRuntime, CountdownFollowsTheDeviceToItsEnd) {
   user_.delays = 100;
   EXPECT_EQ(Session(channel)->Run("tdt_watch"), MethodEnd::Normal);
   EXPECT_EQ(channel.sent, (std::vector<std::string>{"145", "144", "144", "144", "144", "144", "144"}));
-  EXPECT_TRUE(Logged("delay 3 Please wait for Countdown: 41.000 METER"));
+  EXPECT_TRUE(Logged("delay 3 Please wait for Countdown: 41.000"));
 }
 
 TEST_F(MethodRuntime, ResetMethodShowsNothingOnSuccessAndTheTextOtherwise) {

@@ -11,6 +11,7 @@
 
 #include "ddhost.hpp"
 #include "hostkit/device/connection.hpp"
+#include "hostkit/value_text.hpp"
 #include "hostkit/values.hpp"
 #include "qvs/hart/trace.hpp"
 
@@ -54,50 +55,20 @@ struct Session {
   void Close() { connection->Close(); }
 };
 
-std::string EnumText(hostkit::Host& host, const std::string& name, const hart::Variant& value) {
-  if (!value.IsInteger()) return {};
-  hart::Trace::Pause quiet;
-  auto spec = host.Variable(name)->TypeSpec();
-  if (!spec || spec->TypeCode() != 4) return {};
-  auto entry = spec->EnumValue(static_cast<std::int32_t>(value.ToInteger()));
-  return entry ? hostkit::comm::EnglishText(entry->Description()) : std::string();
-}
-
-// The unit a variable is shown in: its constant unit, or the one its unit relation's variable
-// selects now.
-std::string UnitText(hostkit::Host& host, const std::string& name) {
-  auto variable = host.Variable(name);
-  {
-    hart::Trace::Pause quiet;
-    if (auto unit = variable->ConstantUnit(); unit && !unit->empty()) return *unit;
-  }
-  for (const auto& relation : host.Names(Kind::Relation)) {
-    auto item = host.FindOfKind(Kind::Relation, relation);
-    if (!item || item->Reference()->Kind() != hart::kUnitRelationKind) continue;
-    auto built = hart::As<hart::IUnitRelation>(host.Compute(Kind::Relation, relation, host.NewObject(Kind::Relation, relation)));
-    auto members = built->Members();
-    bool member = false;
-    for (std::int32_t i = 0, n = members ? members->Count() : 0; i < n; ++i)
-      member = member || members->Item(i)->Name() == name;
-    auto unit = built->UnitVariable();
-    if (!member || !unit) continue;
-    std::string unit_name = unit->Name();
-    return EnumText(host, unit_name, host.Variable(unit_name)->Value());
-  }
-  return {};
-}
-
 bool Valid(hostkit::Host& host, const std::string& name) {
   hart::Object obj(host.Variable(name).shared());
   return host.DataModel()->ComputeVarValidity(host.AsKernel(), host.AsComponentModel(), name, obj);
 }
 
+// A value as the device gave it, with its entry text or its unit.
 std::string Shown(hostkit::Host& host, const std::string& name, const hart::Variant& value) {
   std::string text = value.ToDisplayString();
-  if (value.type() == hart::Variant::Type::String) text = "\"" + text + "\"";
-  if (auto e = EnumText(host, name, value); !e.empty()) text += " (" + e + ")";
-  if (value.IsNumeric() && EnumText(host, name, value).empty())
-    if (auto unit = UnitText(host, name); !unit.empty()) text += " " + unit;
+  if (value.type() == hart::Variant::Type::String) return "\"" + text + "\"";
+  if (!value.IsNumeric()) return text;
+  std::string entry = hostkit::ValueText(host, name, hostkit::Language::English);  // builds the variable
+  hart::Trace::Pause quiet;
+  if (host.Variable(name)->TypeSpec()->TypeCode() == 4) return text + " (" + entry + ")";
+  if (auto unit = hostkit::UnitText(host, name, hostkit::Language::English); !unit.empty()) text += " " + unit;
   return text;
 }
 
