@@ -16,10 +16,14 @@ configure: deps
 build: configure
 	cmake --build $(BUILD)
 
-# The main job: the driver's identity and its catalog, through the command-line host.
+# The main job: the driver's identity and catalog, then the simulated transmitter: upload its
+# configuration through HART frames and show the online menu tree with each variable's value.
+DEVICE := sim:$(BUILD)/device.json
 run: build
 	$(DDHOST) info
 	$(DDHOST) items --summary
+	$(DDHOST) upload --device $(DEVICE) --out $(BUILD)/upload.json
+	$(DDHOST) tree root_menu --device $(DEVICE)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j2

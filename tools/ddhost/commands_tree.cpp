@@ -5,7 +5,9 @@
 
 #include "ddhost.hpp"
 #include "hostkit/language.hpp"
+#include "hostkit/device/connection.hpp"
 #include "hostkit/tree.hpp"
+#include "hostkit/value_text.hpp"
 
 namespace ddhost {
 
@@ -15,6 +17,8 @@ struct Options {
   std::string menu = "root_menu";
   std::string language = "en";
   std::vector<std::string> settings;
+  std::string device;  // empty: offline
+  bool frames = false;
 };
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -38,9 +42,30 @@ int Tree(const Global& g, const Options& o) {
   auto host = OpenHost(g);
   RequireMenu(*host, o.menu);
   ApplySettings(*host, o.settings);
-  auto tree = hostkit::RenderTree(*host, o.menu, {.language = *language, .variable_note = {}});
+  // With a device, the values the tree needs come from it, and each variable shows its value.
+  std::unique_ptr<hostkit::device::Connection> connection;
+  hostkit::TreeOptions options{.language = *language, .variable_note = {}};
+  if (!o.device.empty()) {
+    hostkit::device::ConnectOptions c;
+    c.device = o.device;
+    c.frame_log = o.frames ? &std::cerr : nullptr;
+    try {
+      connection = hostkit::device::Connection::Open(host, c);
+    } catch (const HostFailure& e) {
+      throw UsageError(e.what());
+    }
+    options.variable_note = [&](const std::string& name, const hart::Ref<hart::IVariable>&) {
+      std::string value = hostkit::ValueText(*host, name, *language);
+      if (!host->Variable(name)->HoldsValue()) return std::string("  = (no value from the device)");
+      std::string text = "  = " + value;
+      if (auto unit = hostkit::UnitText(*host, name, *language); !unit.empty()) text += " " + unit;
+      return text;
+    };
+  }
+  auto tree = hostkit::RenderTree(*host, o.menu, options);
   std::cout << tree.text;
   for (const auto& line : tree.diagnostics) std::cout << "error log: " << line << "\n";
+  if (connection) connection->Close();
   return 0;
 }
 
@@ -52,6 +77,9 @@ void AddTreeCommand(CLI::App& app, const Global& g, Commands& out) {
   tree->add_option("menu", o->menu, "menu name (exact, case-sensitive; default root_menu)");
   tree->add_option("--lang", o->language, "language of the labels: en, de, fr, it or ja (default en)");
   tree->add_option("--set", o->settings, "NAME=VALUE: a current value before building (repeatable)");
+  tree->add_option("--device", o->device,
+                   "read current values from a device (sim, or sim:FILE) and show each variable's value");
+  tree->add_flag("--frames", o->frames, "with --device: log every HART frame on stderr");
   out.push_back({tree, [&g, o] { return Tree(g, *o); }});
 }
 
