@@ -5,10 +5,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "hostkit/device/simulated_transmitter.hpp"
+#include "hostkit/device/transport.hpp"
+#include "hostkit/hart/device_link.hpp"
+#include "hostkit/hart/hart_channel.hpp"
 #include "hostkit/host.hpp"
 #include "hostkit/model_json.hpp"
 #include "qvs/hart/object.hpp"
@@ -180,5 +186,83 @@ BENCHMARK_CAPTURE(BM_DispatchLinear, all, Which::All);
 BENCHMARK_CAPTURE(BM_DispatchTable, first, Which::First);
 BENCHMARK_CAPTURE(BM_DispatchTable, last, Which::Last);
 BENCHMARK_CAPTURE(BM_DispatchTable, all, Which::All);
+
+// ---- HART communication with the simulated transmitter ------------------------------------------
+
+// The simulated transmitter in this process, on a fixed clock; counts the exchanges.
+class CountingTransport final : public hostkit::device::Transport {
+ public:
+  std::optional<hostkit::comm::Bytes> Exchange(hostkit::comm::ByteView request) override {
+    ++exchanges;
+    return device_.HandleFrame(request);
+  }
+  std::string Describe() const override { return "simulated transmitter"; }
+  std::uint64_t exchanges = 0;
+
+ private:
+  hostkit::device::SimulatedTransmitter device_{[] { return 1'700'000'000.0; }};
+};
+
+// One transaction: the command built through the driver with the current values, its request
+// encoded and framed, the device's reply read, decoded and stored.
+void BM_HartTransaction(benchmark::State& state, std::int16_t command) {
+  auto host = Host::Open(Library());
+  auto transport = std::make_shared<CountingTransport>();
+  hostkit::comm::HartChannel channel(host, transport);
+  if (!channel.Send(command).answered) {  // also identifies the device (command 0) once
+    state.SkipWithError("the device does not answer");
+    return;
+  }
+  std::uint64_t before = transport->exchanges;
+  ObjectCount count;
+  for (auto _ : state) {
+    auto outcome = channel.Send(command);
+    benchmark::DoNotOptimize(outcome.response_code);
+  }
+  count.Report(state);
+  state.counters["exchanges"] = benchmark::Counter(static_cast<double>(transport->exchanges - before),
+                                                   benchmark::Counter::kAvgIterations);
+}
+BENCHMARK_CAPTURE(BM_HartTransaction, read_pv, 1);
+BENCHMARK_CAPTURE(BM_HartTransaction, read_member_of_variable_array_with_unit, 144);
+
+// ddhost upload: every variable a read command carries, one transaction per command and index,
+// on a newly opened host (opening it is not timed).
+void BM_FullUpload(benchmark::State& state) {
+  auto transport = std::make_shared<CountingTransport>();
+  std::uint64_t exchanges = 0, objects = 0, variables = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto host = Host::Open(Library());
+    auto channel = std::make_shared<hostkit::comm::HartChannel>(host, transport);
+    std::uint64_t sent_before = transport->exchanges;
+    std::uint64_t created_before = hart::ObjectsCreated();
+    state.ResumeTiming();
+
+    auto link = hostkit::comm::DeviceLink::Attach(host, channel);
+    auto names = link->ReadableVariables();
+    std::set<std::string> sent;
+    for (const auto& name : names) {
+      auto route = *link->ReadRoute(name);
+      if (!sent.insert(std::to_string(route.command) + "/" + route.index_value.ToDisplayString()).second) continue;
+      try {
+        link->Read(name);
+      } catch (const hostkit::comm::DeviceError&) {
+        // refused by the device: reported as unavailable by ddhost, part of the upload all the same
+      }
+    }
+
+    state.PauseTiming();
+    exchanges += transport->exchanges - sent_before;
+    objects += hart::ObjectsCreated() - created_before;
+    variables = names.size();
+    link.reset();
+    state.ResumeTiming();
+  }
+  state.counters["exchanges"] = benchmark::Counter(static_cast<double>(exchanges), benchmark::Counter::kAvgIterations);
+  state.counters["objects"] = benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kAvgIterations);
+  state.counters["variables"] = static_cast<double>(variables);
+}
+BENCHMARK(BM_FullUpload)->Unit(benchmark::kMillisecond);
 
 }  // namespace

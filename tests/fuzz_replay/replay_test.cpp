@@ -15,6 +15,11 @@
 extern "C" int Replay_set_value(const std::uint8_t* data, std::size_t size);
 extern "C" int Replay_language(const std::uint8_t* data, std::size_t size);
 extern "C" int Replay_dispatch(const std::uint8_t* data, std::size_t size);
+extern "C" int Replay_frame(const std::uint8_t* data, std::size_t size);
+extern "C" int Replay_codec(const std::uint8_t* data, std::size_t size);
+extern "C" int Replay_reply(const std::uint8_t* data, std::size_t size);
+extern "C" int Replay_transmitter(const std::uint8_t* data, std::size_t size);
+extern "C" int Replay_state_file(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -45,5 +50,12 @@ int Replay(const std::string& name, Target target) {
 TEST(FuzzReplay, SetValue) { EXPECT_GT(Replay("set_value", Replay_set_value), 0) << "no seeds for fuzz_set_value"; }
 TEST(FuzzReplay, Language) { EXPECT_GT(Replay("language", Replay_language), 0) << "no seeds for fuzz_language"; }
 TEST(FuzzReplay, Dispatch) { EXPECT_GT(Replay("dispatch", Replay_dispatch), 0) << "no seeds for fuzz_dispatch"; }
+TEST(FuzzReplay, Frame) { EXPECT_GT(Replay("frame", Replay_frame), 0) << "no seeds for fuzz_frame"; }
+TEST(FuzzReplay, Codec) { EXPECT_GT(Replay("codec", Replay_codec), 0) << "no seeds for fuzz_codec"; }
+TEST(FuzzReplay, Reply) { EXPECT_GT(Replay("reply", Replay_reply), 0) << "no seeds for fuzz_reply"; }
+TEST(FuzzReplay, Transmitter) {
+  EXPECT_GT(Replay("transmitter", Replay_transmitter), 0) << "no seeds for fuzz_transmitter";
+}
+TEST(FuzzReplay, StateFile) { EXPECT_GT(Replay("state_file", Replay_state_file), 0) << "no seeds for fuzz_state_file"; }
 
 }  // namespace

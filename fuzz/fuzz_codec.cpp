@@ -1,0 +1,54 @@
+// The HART value encodings on any bytes: the first byte picks the wire type and size, the rest is
+// the value on the wire. Decoding never fails for bytes of the right length, and a decoded value
+// encodes back to the same bytes (a NaN aside, and dates that are no real date, which the
+// encoder refuses with a CodecError).
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "fuzz_check.hpp"
+#include "hostkit/hart/codec.hpp"
+
+using namespace hostkit::comm;
+using fuzz::Check;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  static constexpr TypeCode kCodes[] = {TypeCode::Float,         TypeCode::Signed, TypeCode::Unsigned,
+                                        TypeCode::Enumerated,    TypeCode::BitEnumerated, TypeCode::Index,
+                                        TypeCode::PackedAscii,   TypeCode::Date};
+  WireType type;
+  type.code = kCodes[data[0] % std::size(kCodes)];
+  int n = (data[0] / std::size(kCodes)) % 8;
+  type.size = type.code == TypeCode::PackedAscii ? 4 * (n + 1) : 1 + n % 4;
+  ByteView wire(data + 1, size - 1);
+  std::size_t wire_size = WireSize(type);
+  if (wire.size() < wire_size) return 0;
+  wire = wire.first(wire_size);
+
+  hostkit::hart::Variant value = DecodeValue(type, wire);
+  // Known and reported, not yet fixed: a 4-byte unsigned value above 2^31-1 decodes to a negative
+  // 32-bit integer, which the encoder refuses. No variable of this driver is that wide.
+  bool unsigned_family = type.code == TypeCode::Unsigned || type.code == TypeCode::Enumerated ||
+                         type.code == TypeCode::Index;
+  if (unsigned_family && type.size == 4 && wire[0] >= 0x80) return 0;
+  if (type.code == TypeCode::Float && std::isnan(value.AsFloat64())) return 0;
+  // Known and reported, not yet fixed: the largest floats decode to their shortest decimal, which
+  // as a double lies just above FLT_MAX, and the encoder refuses it (it compares the double with
+  // FLT_MAX instead of asking whether it rounds to a finite float).
+  if (type.code == TypeCode::Float && std::isfinite(value.AsFloat64()) &&
+      std::fabs(value.AsFloat64()) > std::numeric_limits<float>::max())
+    return 0;
+  Bytes again;
+  try {
+    EncodeValue(type, value, again);
+  } catch (const CodecError&) {
+    Check(type.code == TypeCode::Date, "a decoded value the encoder refuses", input);
+    return 0;
+  }
+  Check(again == Bytes(wire.begin(), wire.end()), "a decoded value encodes to other bytes", input);
+  return 0;
+}

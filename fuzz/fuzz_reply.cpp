@@ -1,0 +1,82 @@
+// The host's side of a HART exchange with replies from a device that misbehaves: the first byte
+// picks one of the driver's commands, the second whether the rest comes back as the raw reply
+// bytes or as the data of a well-formed reply frame (so the reply codec sees them). Every other
+// exchange is answered by the simulated transmitter. Send must never throw: a reply it cannot
+// use is an outcome with a reason.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.hpp"
+#include "hostkit/device/simulated_transmitter.hpp"
+#include "hostkit/device/transport.hpp"
+#include "hostkit/hart/hart_channel.hpp"
+#include "shell/catalog.hpp"
+
+namespace {
+
+using namespace hostkit::comm;
+using fuzz::Check;
+using hostkit::device::SimulatedTransmitter;
+
+using qvsmrw::catalog::kCommandEntries;
+
+class FuzzedTransport final : public hostkit::device::Transport {
+ public:
+  FuzzedTransport(std::uint8_t command, bool raw, ByteView reply) : command_(command), raw_(raw), reply_(reply) {}
+  std::optional<Bytes> Exchange(ByteView request) override {
+    Frame asked = ParseFrame(request);  // the host's own frame: it must read
+    auto real = device_.HandleFrame(request);
+    if (asked.command != command_) return real;
+    if (raw_) return Bytes(reply_.begin(), reply_.end());
+    Frame f;
+    f.type = FrameType::Reply;
+    f.long_address = asked.long_address;
+    f.address = asked.address;
+    f.command = asked.command;
+    f.data.assign(reply_.begin(), reply_.begin() + std::min(reply_.size(), kMaxData));
+    f.preambles = 5;
+    return EncodeFrame(f);
+  }
+  std::string Describe() const override { return "fuzzed device"; }
+
+ private:
+  SimulatedTransmitter device_{[] { return 1'700'000'000.0; }};
+  std::uint8_t command_;
+  bool raw_;
+  ByteView reply_;
+};
+
+std::shared_ptr<hostkit::DriverLibrary> Library() {
+  static auto library = hostkit::DriverLibrary::Load(hostkit::DefaultDriverPath());
+  return library;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Library();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  auto command = static_cast<std::uint8_t>(kCommandEntries[data[0] % std::size(kCommandEntries)].number);
+  bool raw = data[1] & 1;
+  // A fresh host each time: a reply stores values, and a finding must not depend on earlier inputs.
+  auto host = hostkit::Host::Open(Library());
+  auto transport = std::make_shared<FuzzedTransport>(command, raw, ByteView(data + 2, size - 2));
+  HartChannel channel(host, transport);
+  hostkit::SendOutcome outcome;
+  try {
+    outcome = channel.Send(command);
+  } catch (const std::exception& e) {
+    fuzz::Fail(std::string("Send threw: ") + e.what(), input);
+  }
+  Check(outcome.answered || !outcome.error.empty(), "no answer and no reason", input);
+  return 0;
+}
