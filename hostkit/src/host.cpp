@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "hostkit/routes.hpp"
 #include "qvs/hart/trace.hpp"
 
 namespace hostkit {
@@ -267,6 +268,11 @@ void Host::SetValue(std::string_view variable, const Variant& value) {
 Variant Host::Value(std::string_view variable) {
   hart::Trace::Pause quiet;
   return Variable(variable)->Value();
+}
+
+CommandRoutes& Host::Routes() {
+  if (!routes_) routes_ = std::make_unique<CommandRoutes>(*this);
+  return *routes_;
 }
 
 }  // namespace hostkit

@@ -1,13 +1,9 @@
 #include "hostkit/method_runtime.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <limits>
 
-#include "hostkit/hart/hart_channel.hpp"
+#include "hostkit/routes.hpp"
 #include "hostkit/value_text.hpp"
 
 namespace hostkit {
@@ -16,19 +12,6 @@ using hart::Ref;
 using hart::Variant;
 
 namespace {
-
-// Type codes of the host's type specifications.
-enum TypeCode : std::int32_t {
-  kFloat = 0,
-  kSigned = 2,
-  kUnsigned = 3,
-  kEnumerated = 4,
-  kBitEnumerated = 5,
-  kIndex = 6,
-  kPackedAscii = 8,
-  kDate = 11,
-};
-constexpr std::int32_t kWriteOperation = 1;
 
 Ref<hart::IItemReference> Reference(std::string_view name, std::int32_t kind) {
   auto reference = hart::New<hart::IItemReference>();
@@ -39,25 +22,6 @@ Ref<hart::IItemReference> Reference(std::string_view name, std::int32_t kind) {
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
     text.replace(at, what.size(), with);
-}
-
-std::string NumberText(const Variant& v) { return v.Deref().ToDisplayString(); }
-
-// Looking a command up must neither change the registered one nor report on the host's log.
-Ref<hart::ICommand> BuildCommand(Host& host, const std::string& name) { return comm::ProbeCommand(host, name); }
-
-bool CarriesInRequest(const Ref<hart::ICommand>& command, std::string_view variable) {
-  auto transactions = command->Transactions();
-  if (!transactions) return false;
-  for (std::int32_t t = 0; t < transactions->Count(); ++t) {
-    auto request = transactions->Item(t)->Request();
-    if (!request) continue;
-    for (std::int32_t i = 0; i < request->Count(); ++i) {
-      auto reference = request->Item(i)->Reference();
-      if (reference && reference->Kind() == hart::kVariableKind && reference->Name() == variable) return true;
-    }
-  }
-  return false;
 }
 
 // ---- the runtime ----------------------------------------------------------------------------
@@ -203,127 +167,7 @@ class SilentUser final : public MethodUser {
   void Note(const std::string&) override {}
 };
 
-// ---- entries ----------------------------------------------------------------------------------
-
-std::optional<double> ParseNumber(const std::string& text) {
-  errno = 0;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-std::optional<std::int64_t> ParseInteger(const std::string& text) {
-  errno = 0;
-  char* end = nullptr;
-  long long v = std::strtoll(text.c_str(), &end, 10);
-  if (end == text.c_str() || *end != '\0' || errno == ERANGE) return std::nullopt;
-  return v;
-}
-
-// The value within one of the variable's ranges (minimum i to maximum i).
-void CheckLimits(const Ref<hart::ITypeSpec>& spec, const std::string& variable, double value,
-                 const std::string& shown) {
-  auto mins = spec->MinValues();
-  auto maxs = spec->MaxValues();
-  std::size_t ranges = std::max(mins.size(), maxs.size());
-  if (ranges == 0) return;
-  std::string allowed;
-  for (std::size_t i = 0; i < ranges; ++i) {
-    bool has_min = i < mins.size() && !mins[i].IsEmpty();
-    bool has_max = i < maxs.size() && !maxs[i].IsEmpty();
-    if ((!has_min || value >= mins[i].ToDouble()) && (!has_max || value <= maxs[i].ToDouble())) return;
-    if (!allowed.empty()) allowed += " or ";
-    if (has_min && has_max) {
-      allowed += "between " + NumberText(mins[i]) + " and " + NumberText(maxs[i]);
-    } else if (has_min) {
-      allowed += "at least " + NumberText(mins[i]);
-    } else if (has_max) {
-      allowed += "at most " + NumberText(maxs[i]);
-    }
-  }
-  throw EntryRefused(variable + ": " + shown + " is out of range (must be " + allowed + ")");
-}
-
-Variant ParseEnumerated(const Ref<hart::ITypeSpec>& spec, const std::string& variable, const std::string& text,
-                        Language language) {
-  auto entries = spec->EnumValues();
-  auto number = ParseInteger(text);
-  std::string offered;
-  for (const auto& entry : entries) {
-    std::string description = Trimmed(PickLanguage(entry->Description(), language));
-    if ((number && *number == entry->Value()) || (!number && description == text)) return Variant::I4(entry->Value());
-    if (!offered.empty()) offered += ", ";
-    offered += std::to_string(entry->Value()) + " " + description;
-  }
-  throw EntryRefused(variable + ": '" + text + "' is not one of its entries (" + offered + ")");
-}
-
-std::string ParsePackedAscii(const Ref<hart::ITypeSpec>& spec, const std::string& variable, const std::string& text) {
-  std::size_t chars = static_cast<std::size_t>(spec->Size().value_or(0));
-  std::string upper;
-  for (char c : text) {
-    char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    if (static_cast<unsigned char>(u) < 0x20 || static_cast<unsigned char>(u) > 0x5F)
-      throw EntryRefused(variable + ": the character '" + std::string(1, c) + "' cannot be sent as packed ASCII");
-    upper += u;
-  }
-  if (chars && upper.size() > chars)
-    throw EntryRefused(variable + ": '" + text + "' is longer than " + std::to_string(chars) + " characters");
-  return upper;
-}
-
-std::string ParseDateText(const std::string& variable, const std::string& text) {
-  int y = 0, m = 0, d = 0;
-  char tail = 0;
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || y < 1900 ||
-      y > 2155 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] ||
-      (m == 2 && d == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))))
-    throw EntryRefused(variable + ": '" + text + "' is not a date YYYY-MM-DD between 1900 and 2155");
-  return text;
-}
-
 }  // namespace
-
-// ---- entries --------------------------------------------------------------------------------------
-
-Variant ParseEntry(Host& host, const std::string& variable, const std::string& text, Language language) {
-  host.Variable(variable);  // HostFailure for an unknown name
-  host.Rebuild(Kind::Variable, variable);
-  auto spec = host.Variable(variable)->TypeSpec();
-  std::string entry = Trimmed(text);
-  std::int32_t type = spec->TypeCode().value_or(kFloat);
-  switch (type) {
-    case kFloat: {
-      auto v = ParseNumber(entry);
-      if (!v) throw EntryRefused(variable + ": '" + entry + "' is not a number");
-      CheckLimits(spec, variable, *v, entry);
-      return Variant::R8(*v);
-    }
-    case kSigned:
-    case kUnsigned:
-    case kIndex:
-    case kBitEnumerated: {
-      auto v = ParseInteger(entry);
-      if (!v) throw EntryRefused(variable + ": '" + entry + "' is not a whole number");
-      int bytes = std::clamp<int>(spec->Size().value_or(type == kBitEnumerated ? 1 : 4), 1, 4);
-      std::int64_t low = type == kSigned ? -(std::int64_t{1} << (8 * bytes - 1)) : 0;
-      std::int64_t high = type == kSigned ? (std::int64_t{1} << (8 * bytes - 1)) - 1 : (std::int64_t{1} << (8 * bytes)) - 1;
-      if (*v < low || *v > high) {
-        throw EntryRefused(variable + ": " + entry + " does not fit its " + std::to_string(bytes) + "-byte " +
-                           (type == kSigned ? "signed" : "unsigned") + " type (" + std::to_string(low) + " to " +
-                           std::to_string(high) + ")");
-      }
-      CheckLimits(spec, variable, static_cast<double>(*v), entry);
-      return Variant::I4(static_cast<std::int32_t>(*v));
-    }
-    case kEnumerated: return ParseEnumerated(spec, variable, entry, language);
-    case kPackedAscii: return Variant::Str(ParsePackedAscii(spec, variable, entry));
-    case kDate: return Variant::Str(ParseDateText(variable, entry));
-    default: return Variant::Str(entry);
-  }
-}
 
 // ---- the session ----------------------------------------------------------------------------------
 
@@ -398,7 +242,7 @@ std::string MethodSession::CommandName(std::int16_t number) {
     for (const auto& name : host_.Names(Kind::Command)) {
       auto registered = host_.FindOfKind(Kind::Command, name)->AsCommand();
       auto n = registered ? registered->Number() : std::nullopt;
-      if (!n) n = BuildCommand(host_, name)->Number();
+      if (!n) n = ProbeCommand(host_, name)->Number();
       if (n) command_names_.emplace(*n, name);
     }
   }
@@ -409,7 +253,7 @@ std::string MethodSession::CommandName(std::int16_t number) {
 std::string MethodSession::ResponseText(std::int16_t number, std::int32_t code) {
   std::string name = CommandName(number);
   if (!name.empty()) {
-    auto codes = BuildCommand(host_, name)->ResponseCodes();
+    auto codes = ProbeCommand(host_, name)->ResponseCodes();
     for (std::int32_t i = 0; codes && i < codes->Count(); ++i)
       if (codes->Item(i)->Code() == code) return Trimmed(Pick(codes->Item(i)->Description()));
   }
@@ -433,30 +277,10 @@ std::string MethodSession::VariableOfId(std::int64_t id) {
 // ---- editing ----------------------------------------------------------------------------------------
 
 std::optional<std::int16_t> PrepareWrite(Host& host, const std::string& variable) {
-  // An element of an array is addressed through the array's index variable.
-  for (const auto& array_name : host.Names(Kind::Array)) {
-    auto array = host.ResolveArray(Reference(array_name, hart::kArrayKind));
-    auto elements = array ? array->Elements() : nullptr;
-    for (std::int32_t i = 0; elements && i < elements->Count(); ++i) {
-      auto element = elements->Item(i);
-      auto reference = element->Reference();
-      if (!reference || reference->Kind() != hart::kVariableKind || reference->Name() != variable) continue;
-      for (const auto& index_name : host.Names(Kind::Variable)) {
-        auto index = host.ResolveVariable(Reference(index_name, hart::kVariableKind));
-        auto spec = index->TypeSpec();
-        if (spec->TypeCode().value_or(kFloat) != kIndex) continue;
-        auto indexed = spec->IndexedArray();
-        if (indexed && indexed->Reference() && indexed->Reference()->Name() == array_name)
-          host.SetValue(index_name, Variant::I4(element->Index()));
-      }
-    }
-  }
-  for (const auto& name : host.Names(Kind::Command)) {
-    auto command = BuildCommand(host, name);
-    if (command->Operation().value_or(-1) == kWriteOperation && CarriesInRequest(command, variable))
-      return command->Number();
-  }
-  return std::nullopt;
+  auto route = host.Routes().Write(variable);
+  if (!route) return std::nullopt;
+  SelectElement(host, *route);
+  return route->command;
 }
 
 void EditVariable(MethodSession& session, const std::string& variable, const Variant& value) {
@@ -475,8 +299,7 @@ void EditVariable(MethodSession& session, const std::string& variable, const Var
   };
 
   run_actions(edited->PrimaryActions());
-  Variant entry = ParseEntry(host, variable, value.Deref().ToDisplayString(), session.language());
-  host.SetValue(variable, entry);
+  host.SetValue(variable, CheckEntry(host, variable, value, session.language()));
   auto number = PrepareWrite(host, variable);
   if (!number) throw HostFailure(variable + " is carried by no write command");
   std::string what = "writing " + variable + " with command " + std::to_string(*number);

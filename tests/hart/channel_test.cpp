@@ -122,12 +122,12 @@ TEST_F(ChannelTest, ValuesOutsideTheVariablesAttributesAreRefusedBeforeSending) 
     const char* says;
   };
   const Case cases[] = {
-      {"vh01_empty_calibration", Variant::I4(40), "40 is above the maximum 37"},
-      {"vh01_empty_calibration", Variant::R8(-0.5), "below the minimum 0"},
-      {"vh01_empty_calibration", Variant::Str("deep"), "expects a number"},
-      {"vh85_select_distance_unit", Variant::I4(46), "not one of 45 (METER), 44 (FEET)"},
+      {"vh01_empty_calibration", Variant::I4(40), "40 is out of range (must be between 0 and 37)"},
+      {"vh01_empty_calibration", Variant::R8(-0.5), "-0.5 is out of range (must be between 0 and 37)"},
+      {"vh01_empty_calibration", Variant::Str("deep"), "'deep' is not a number"},
+      {"vh85_select_distance_unit", Variant::I4(46), "'46' is not one of its entries (45 METER, 44 FEET)"},
       {"vh85_select_distance_unit", Variant::Str("yards"), "not one of"},
-      {"vh89_security_locking", Variant::I4(20000), "above the maximum 19999"},
+      {"vh89_security_locking", Variant::I4(20000), "20000 is out of range (must be between 0 and 19999)"},
       {"vh31_auto_suppr_range", Variant::I4(1), "read-only"},  // outside the recording modes
       {"tag", Variant::Str("T~1"), "cannot carry"},
       {"date", Variant::Str("2024-13-01"), "no month 13"},

@@ -57,7 +57,7 @@ class DdhostDeviceTest : public ::testing::Test {
 TEST_F(DdhostDeviceTest, DistanceLimitsFollowTheUnitTheDeviceHolds) {
   Result refused = Run("write vh01_empty_calibration=40");
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("vh01_empty_calibration: 40 is above the maximum 37 (nothing sent)"), std::string::npos)
+  EXPECT_NE(refused.err.find("vh01_empty_calibration: 40 is out of range (must be between 0 and 37) (nothing sent)"), std::string::npos)
       << refused.err;
   EXPECT_TRUE(refused.out.empty());
   ASSERT_EQ(Run("write vh85_select_distance_unit=44").status, 0);

@@ -253,10 +253,14 @@ INSTANTIATE_TEST_SUITE_P(
               "vh738_D_A_calibration_4mA: 70000 does not fit its 2-byte unsigned type (0 to 65535)"},
         Entry{"vh85_select_distance_unit", "44", "44"},
         Entry{"vh85_select_distance_unit", "METER", "45"},
+        Entry{"vh85_select_distance_unit", " feet ", "44"},
         Entry{"vh85_select_distance_unit", "43",
               "vh85_select_distance_unit: '43' is not one of its entries (45 METER, 44 FEET)"},
         Entry{"vha4_material", "oil", "OIL"},
-        Entry{"vha4_material", "water~", "vha4_material: the character '~' cannot be sent as packed ASCII"}),
+        Entry{"vha4_material", "water~",
+              "vha4_material: text 'water~' holds '~', which packed ASCII cannot carry (upper case, digits, blank and "
+              "punctuation only)"},
+        Entry{"date", "2024-02-30", "date: date '2024-02-30' has no such day (expected YYYY-MM-DD)"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 // Writing activate_sort = 0 starts the sort; the secondary action then holds 1 (HOLD).

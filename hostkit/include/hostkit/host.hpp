@@ -22,6 +22,8 @@ enum class Kind { Variable, Command, Menu, EditDisplay, Method, Relation, Array,
 std::optional<Kind> ParseKind(std::string_view word);
 std::string_view KindWord(Kind kind);
 
+class CommandRoutes;
+
 class Host final : public hart::ObjectBase, public hart::IKernel, public hart::IComponentModel {
  public:
   // Creates the driver's objects and registers every item (all Init operations, in order).
@@ -79,6 +81,9 @@ class Host final : public hart::ObjectBase, public hart::IKernel, public hart::I
   void SetValue(std::string_view variable, const hart::Variant& value);  // HostFailure for an unknown name
   hart::Variant Value(std::string_view variable);
 
+  // Which command reads or writes each variable (hostkit/routes.hpp).
+  CommandRoutes& Routes();
+
  private:
   Host() = default;
   std::shared_ptr<Host> self() { return weak_self_.lock(); }
@@ -94,6 +99,7 @@ class Host final : public hart::ObjectBase, public hart::IKernel, public hart::I
   hart::Ref<hart::IItemReferenceList> relation_list_ = hart::New<hart::IItemReferenceList>();
   MethodRuntimeFactory method_runtime_factory_;
   std::unordered_set<std::uint64_t> built_;  // object ids built or being built
+  std::unique_ptr<CommandRoutes> routes_;
 };
 
 }  // namespace hostkit

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hostkit/channel.hpp"
+#include "hostkit/entries.hpp"
 #include "hostkit/host.hpp"
 #include "hostkit/language.hpp"
 
@@ -103,16 +104,6 @@ class MethodSession : public std::enable_shared_from_this<MethodSession> {
   std::map<std::int16_t, std::string> command_names_;
 };
 
-// An entry refused for its variable; the message says why.
-class EntryRefused : public HostFailure {
- public:
-  using HostFailure::HostFailure;
-};
-
-// Checks a text entered for a variable against its type, limits and entries and gives the value
-// the host holds; EntryRefused with the reason. The variable is built afresh.
-hart::Variant ParseEntry(Host& host, const std::string& variable, const std::string& text, Language language);
-
 // Edits a variable as the host does: runs its primary actions, checks and writes the value to
 // the device with the command that carries it, then runs its secondary actions (which may change
 // the value held). EntryRefused for a refused value, HostFailure when the write fails.
@@ -121,9 +112,8 @@ void EditVariable(MethodSession& session, const std::string& variable, const har
 // that session, which ends on return.
 void EditVariable(Host& host, CommandChannel& channel, const std::string& variable, const hart::Variant& value);
 
-// The write command that carries a variable, with the index value that selects it: the index
-// variables are set so that building the command addresses the variable. nullopt when no write
-// command carries it.
+// The write command that carries a variable (hostkit/routes.hpp), with its index variable set so
+// that building the command addresses the variable. nullopt when no write command carries it.
 std::optional<std::int16_t> PrepareWrite(Host& host, const std::string& variable);
 
 // Users for ddhost: a console that asks on a terminal and really waits, and a script of answers.

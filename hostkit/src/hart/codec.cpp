@@ -80,6 +80,12 @@ std::size_t WireSize(const WireType& type) {
   }
 }
 
+IntegerRange RangeOf(const WireType& type) {
+  auto bits = 8 * WireSize(type);
+  if (type.code == TypeCode::Signed) return {-(std::int64_t{1} << (bits - 1)), (std::int64_t{1} << (bits - 1)) - 1};
+  return {0, (std::int64_t{1} << bits) - 1};
+}
+
 void PutUnsigned(Bytes& out, std::uint32_t value, std::size_t size) {
   for (std::size_t i = size; i-- > 0;) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
@@ -190,8 +196,8 @@ void EncodeValue(const WireType& type, const Variant& value, Bytes& out) {
       return;
     }
     case TypeCode::Signed: {
-      std::int64_t high = (std::int64_t{1} << (8 * type.size - 1)) - 1;
-      auto n = WholeNumber(v, -high - 1, high, (std::to_string(type.size) + "-byte signed integer").c_str());
+      auto range = RangeOf(type);
+      auto n = WholeNumber(v, range.low, range.high, (std::to_string(type.size) + "-byte signed integer").c_str());
       PutUnsigned(out, static_cast<std::uint32_t>(n), static_cast<std::size_t>(type.size));
       return;
     }
@@ -200,8 +206,8 @@ void EncodeValue(const WireType& type, const Variant& value, Bytes& out) {
     case TypeCode::Index:
     case TypeCode::BitEnumerated: {
       std::size_t size = WireSize(type);
-      std::int64_t high = (std::int64_t{1} << (8 * size)) - 1;
-      auto n = WholeNumber(v, 0, high, (std::to_string(size) + "-byte unsigned value").c_str());
+      auto range = RangeOf(type);
+      auto n = WholeNumber(v, range.low, range.high, (std::to_string(size) + "-byte unsigned value").c_str());
       PutUnsigned(out, static_cast<std::uint32_t>(n), size);
       return;
     }

@@ -1,22 +1,14 @@
 #include "hostkit/hart/device_link.hpp"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-
 #include "qvs/hart/trace.hpp"
 
 namespace hostkit::comm {
 
-using hart::Ref;
 using hart::Variant;
 
 namespace {
 
-constexpr std::int32_t kRead = 0;
-constexpr std::int32_t kWrite = 1;
 constexpr std::int32_t kWriteHandling = 0;
-
 
 class DeviceValueSource final : public hart::IValueSource {
  public:
@@ -31,30 +23,6 @@ class DeviceValueSource final : public hart::IValueSource {
 
  private:
   DeviceLink* link_;
-};
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// Restores a variable's held value (or its absence) when the scope ends.
-class HeldValue {
- public:
-  explicit HeldValue(Ref<hart::IVariable> variable) : variable_(std::move(variable)) {
-    hart::Trace::Pause quiet;
-    held_ = variable_->HoldsValue();
-    if (held_) value_ = variable_->Value();
-  }
-  void Restore() {
-    hart::Trace::Pause quiet;
-    variable_->SetValue(held_ ? value_ : Variant());
-  }
-
- private:
-  Ref<hart::IVariable> variable_;
-  bool held_ = false;
-  Variant value_;
 };
 
 }  // namespace
@@ -73,124 +41,16 @@ DeviceLink::~DeviceLink() {
   for (const auto& name : host_->Names(Kind::Variable)) host_->Variable(name)->SetValueSource(nullptr);
 }
 
-void DeviceLink::Collect(const Ref<hart::ICommand>& command, const std::string& index_variable,
-                         const Variant& index_value) {
-  hart::Trace::Pause quiet;
-  auto number = command->Number();
-  auto operation = command->Operation();
-  auto transactions = command->Transactions();
-  if (!number || !operation || !transactions || transactions->Count() == 0) return;
-  bool read = *operation == kRead, write = *operation == kWrite;
-  if (!read && !write) return;
-  auto transaction = transactions->Item(0);
-  auto list = read ? transaction->Reply() : transaction->Request();
-  std::vector<std::string> carried;
-  for (std::int32_t i = 0, n = list ? list->Count() : 0; i < n; ++i) {
-    auto item = list->Item(i);
-    if (item->Kind() != 1 || item->IsInfo() || item->IsIndex() || !item->Reference()) continue;
-    std::string name = item->Reference()->Name();
-    if (name == index_variable) continue;
-    carried.push_back(name);
-  }
-  auto& table = read ? reads_ : writes_;
-  for (const auto& name : carried) {
-    Candidate c{{*number, index_variable, index_value}, carried.size() - 1};
-    auto it = table.find(name);
-    // Prefer the command that carries the fewest other values; then the lower number.
-    if (it == table.end() || c.others < it->second.others ||
-        (c.others == it->second.others && c.route.command < it->second.route.command))
-      table[name] = c;
-  }
-}
+std::optional<Route> DeviceLink::ReadRoute(const std::string& variable) { return host_->Routes().Read(variable); }
 
-void DeviceLink::BuildRoutes() {
-  if (routes_built_ || building_) return;
-  building_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{building_};
-  for (const auto& name : host_->Names(Kind::Command)) {
-    auto command = ProbeCommand(*host_, name);
-    std::string index_name;
-    {
-      hart::Trace::Pause quiet;
-      auto transactions = command->Transactions();
-      auto request = transactions && transactions->Count() ? transactions->Item(0)->Request() : nullptr;
-      for (std::int32_t i = 0, n = request ? request->Count() : 0; i < n; ++i) {
-        auto item = request->Item(i);
-        if (item->Kind() == 1 && item->IsIndex() && item->Reference()) index_name = item->Reference()->Name();
-      }
-    }
-    if (index_name.empty()) {
-      Collect(command, "", Variant());
-      continue;
-    }
-    // One build per value the index can take: each addresses one element.
-    auto index = host_->ResolveVariable([&] {
-      hart::Trace::Pause quiet;
-      auto r = hart::New<hart::IItemReference>();
-      r->Assign(index_name, hart::kVariableKind);
-      return r;
-    }());
-    if (!index) continue;
-    std::vector<Variant> values;
-    {
-      hart::Trace::Pause quiet;
-      auto spec = index->TypeSpec();
-      if (auto list = spec->IndexValues()) {
-        for (std::int32_t i = 0; i < list->Count(); ++i)
-          values.push_back(Variant::I4(static_cast<std::int32_t>(list->Item(i).ToInteger())));
-      } else {
-        for (const auto& entry : spec->EnumValues()) values.push_back(Variant::I4(entry->Value()));
-      }
-    }
-    HeldValue saved(index);
-    for (const auto& value : values) {
-      {
-        hart::Trace::Pause quiet;
-        index->SetValue(value);
-      }
-      Collect(ProbeCommand(*host_, name), index_name, value);
-    }
-    saved.Restore();
-  }
-  routes_built_ = true;
-}
+std::optional<Route> DeviceLink::WriteRoute(const std::string& variable) { return host_->Routes().Write(variable); }
 
-std::optional<Route> DeviceLink::ReadRoute(const std::string& variable) {
-  BuildRoutes();
-  auto it = reads_.find(variable);
-  if (it == reads_.end()) return std::nullopt;
-  return it->second.route;
-}
-
-std::optional<Route> DeviceLink::WriteRoute(const std::string& variable) {
-  BuildRoutes();
-  auto it = writes_.find(variable);
-  if (it == writes_.end()) return std::nullopt;
-  return it->second.route;
-}
-
-std::vector<std::string> DeviceLink::ReadableVariables() {
-  BuildRoutes();
-  std::vector<std::string> out;
-  for (const auto& name : host_->Names(Kind::Variable))
-    if (reads_.count(name)) out.push_back(name);
-  return out;
-}
+std::vector<std::string> DeviceLink::ReadableVariables() { return host_->Routes().Readable(); }
 
 SendOutcome DeviceLink::SendRoute(const Route& route, bool restore_index) {
-  std::optional<HeldValue> saved;
-  Ref<hart::IVariable> index;
-  if (!route.index_variable.empty()) {
-    index = host_->Variable(route.index_variable);
-    saved.emplace(index);
-    hart::Trace::Pause quiet;
-    index->SetValue(route.index_value);
-  }
+  auto index_before = SelectElement(*host_, route);
   SendOutcome outcome = channel_->Send(route.command);
-  if (restore_index && saved) saved->Restore();
+  if (restore_index && index_before) index_before->Restore();
   return outcome;
 }
 
@@ -201,7 +61,7 @@ std::string DeviceLink::Refusal(const std::string& variable, std::int16_t comman
 }
 
 std::optional<Variant> DeviceLink::Fetch(const std::string& variable) {
-  if (building_ || fetching_.count(variable) || unavailable_.count(variable)) return std::nullopt;
+  if (host_->Routes().Building() || fetching_.count(variable) || unavailable_.count(variable)) return std::nullopt;
   auto route = ReadRoute(variable);
   if (!route) return std::nullopt;
   fetching_.insert(variable);
@@ -233,84 +93,13 @@ Variant DeviceLink::Read(const std::string& variable) {
 
 Variant DeviceLink::CheckValue(const std::string& variable, const Variant& given) {
   if (!host_->Find(variable, hart::kVariableKind)) throw ValueError("unknown variable '" + variable + "'");
-  host_->Rebuild(Kind::Variable, variable);  // limits and entries as they are now
-  hart::Trace::Pause quiet;
-  auto var = host_->Variable(variable);
-  auto spec = var->TypeSpec();
-  auto fail = [&](const std::string& why) { return ValueError(variable + ": " + why); };
-  if (var->Handling(kWriteHandling) == false) throw fail("the variable is read-only");
-  WireType type;
-  try {
-    type = WireTypeOf(spec, variable);
-  } catch (const CodecError& e) {
-    throw ValueError(e.what());
+  host_->Rebuild(Kind::Variable, variable);  // handling as it is now
+  {
+    hart::Trace::Pause quiet;
+    if (host_->Variable(variable)->Handling(kWriteHandling) == false)
+      throw ValueError(variable + ": the variable is read-only");
   }
-  const Variant& v = given.Deref();
-  Variant value;
-  try {
-    switch (type.code) {
-      case TypeCode::Float:
-        if (!v.IsNumeric() || v.IsEmpty()) throw fail("expects a number, not '" + v.ToDisplayString() + "'");
-        value = Variant::R8(v.ToDouble());
-        break;
-      case TypeCode::Enumerated: {
-        auto entries = spec->EnumValues();
-        std::string listed;
-        for (const auto& e : entries) {
-          if (!listed.empty()) listed += ", ";
-          listed += std::to_string(e->Value()) + " (" + EnglishText(e->Description()) + ")";
-        }
-        if (v.type() == Variant::Type::String) {
-          for (const auto& e : entries)
-            if (Lower(EnglishText(e->Description())) == Lower(v.AsString())) value = Variant::I4(e->Value());
-          if (value.IsEmpty()) throw fail("'" + v.AsString() + "' is not one of " + listed);
-        } else {
-          Bytes ignored;
-          EncodeValue(type, v, ignored);
-          auto n = static_cast<std::int32_t>(v.ToInteger());
-          if (std::none_of(entries.begin(), entries.end(), [&](const auto& e) { return e->Value() == n; }))
-            throw fail(v.ToDisplayString() + " is not one of " + listed);
-          value = Variant::I4(n);
-        }
-        break;
-      }
-      case TypeCode::BitEnumerated: {
-        Bytes ignored;
-        EncodeValue(type, v, ignored);
-        std::int32_t known = 0;
-        for (const auto& b : spec->BitEnumValues()) known |= b->Mask();
-        auto n = static_cast<std::int32_t>(v.ToInteger());
-        if (n & ~known) throw fail(v.ToDisplayString() + " sets bits the variable does not define");
-        value = Variant::I4(n);
-        break;
-      }
-      case TypeCode::PackedAscii:
-        value = Variant::Str(NormalizeAscii(v.type() == Variant::Type::String ? v.AsString() : v.ToDisplayString(),
-                                            static_cast<std::size_t>(type.size)));
-        break;
-      case TypeCode::Date:
-        if (v.type() != Variant::Type::String) throw fail("expects a date YYYY-MM-DD, not " + v.ToDisplayString());
-        value = Variant::Str(DateText(ParseDate(v.AsString())));
-        break;
-      default: {
-        Bytes ignored;
-        EncodeValue(type, v, ignored);
-        value = Variant::I4(static_cast<std::int32_t>(v.ToInteger()));
-      }
-    }
-  } catch (const CodecError& e) {
-    throw fail(e.what());
-  }
-  if (value.IsNumeric()) {
-    auto mins = spec->MinValues();
-    auto maxs = spec->MaxValues();
-    double x = value.ToDouble();
-    if (!maxs.empty() && maxs[0].IsNumeric() && !maxs[0].IsEmpty() && x > maxs[0].ToDouble())
-      throw fail(v.ToDisplayString() + " is above the maximum " + maxs[0].ToDisplayString());
-    if (!mins.empty() && mins[0].IsNumeric() && !mins[0].IsEmpty() && x < mins[0].ToDouble())
-      throw fail(v.ToDisplayString() + " is below the minimum " + mins[0].ToDisplayString());
-  }
-  return value;
+  return CheckEntry(*host_, variable, given, Language::English);
 }
 
 DeviceLink::Written DeviceLink::Write(const std::string& variable, const Variant& given) {

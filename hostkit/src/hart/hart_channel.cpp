@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "hostkit/language.hpp"
+#include "hostkit/value_text.hpp"
 #include "qvs/hart/trace.hpp"
 
 namespace hostkit::comm {
@@ -15,38 +17,7 @@ constexpr std::int16_t kIdentify = 0;
 constexpr std::int16_t kIdentifyByTag = 11;
 constexpr std::uint8_t kCommunicationError = 0x80;
 
-// A component model that keeps its own error log and otherwise is the host's.
-class ProbeModel final : public hart::ObjectBase, public hart::IComponentModel {
- public:
-  explicit ProbeModel(Host& host) : host_(host) {}
-  std::string_view KindName() const override { return "ProbeModel"; }
-  Ref<hart::IItemCollection> Items() override { return host_.Items(); }
-  Ref<hart::IErrorLog> ErrorLog() override { return log_; }
-  Ref<hart::IMethodRuntime> MethodContext(Ref<hart::IObject> obj, std::string_view name) override {
-    return host_.MethodContext(obj, name);
-  }
-
- private:
-  Host& host_;
-  Ref<hart::IErrorLog> log_ = hart::New<hart::IErrorLog>();
-};
-
 }  // namespace
-
-Ref<hart::ICommand> ProbeCommand(Host& host, const std::string& name) {
-  hart::Trace::Pause quiet;
-  hart::ComponentModel model(std::make_shared<ProbeModel>(host));
-  hart::Object obj = host.NewObject(Kind::Command, name);
-  return hart::As<hart::ICommand>(host.DataModel()->ComputeCmdAttrs(host.AsKernel(), model, name, obj));
-}
-
-std::string EnglishText(std::string_view text) {
-  if (text.starts_with("|en|")) text.remove_prefix(4);
-  auto bar = text.find('|');
-  std::string_view english = text.substr(0, bar);
-  while (!english.empty() && english.back() == ' ') english.remove_suffix(1);
-  return std::string(english);
-}
 
 HartChannel::HartChannel(std::shared_ptr<Host> host, std::shared_ptr<device::Transport> transport,
                          ChannelOptions options)
@@ -75,7 +46,7 @@ std::optional<HartChannel::CodeInfo> HartChannel::ResponseCode(std::int16_t numb
   auto codes = ProbeCommand(*host_, name)->ResponseCodes();
   for (std::int32_t i = 0, n = codes ? codes->Count() : 0; i < n; ++i) {
     auto c = codes->Item(i);
-    if (c->Code() == code) return CodeInfo{c->Type(), EnglishText(c->Description())};
+    if (c->Code() == code) return CodeInfo{c->Type(), Trimmed(PickLanguage(c->Description()))};
   }
   return std::nullopt;
 }

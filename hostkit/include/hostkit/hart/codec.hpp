@@ -47,6 +47,12 @@ struct WireType {
 WireType WireTypeOf(const hart::Ref<hart::ITypeSpec>& spec, std::string_view variable);
 // Bytes the type takes on the wire.
 std::size_t WireSize(const WireType& type);
+// The whole numbers an integer type carries.
+struct IntegerRange {
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+};
+IntegerRange RangeOf(const WireType& type);
 
 // ---- primitives, big-endian ----
 void PutUnsigned(Bytes& out, std::uint32_t value, std::size_t size);

@@ -1,38 +1,28 @@
-// The host's variables and a device: which command reads or writes each variable (found in the
-// driver's command descriptions, with the index value that selects a table element), reading
-// and writing through them, checking values before they are sent, and the device as the source
+// The host's variables and a device: reading and writing them through the commands that carry
+// them (hostkit/routes.hpp), checking values before they are sent, and the device as the source
 // of every value the host does not hold yet.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "hostkit/entries.hpp"
 #include "hostkit/hart/hart_channel.hpp"
+#include "hostkit/routes.hpp"
 
 namespace hostkit::comm {
 
-// A value the variable does not take (type, entries, limits, handling): bad input.
-class ValueError : public HostFailure {
- public:
-  using HostFailure::HostFailure;
-};
+// A value the variable does not take (type, entries, limits, handling), a variable the device
+// cannot take it for: bad input, nothing sent.
+using ValueError = EntryRefused;
 
 // The device refused, did not answer or answered badly.
 class DeviceError : public HostFailure {
  public:
   using HostFailure::HostFailure;
-};
-
-// The command that carries a variable, and the index value that selects it where the command
-// moves one element of a table.
-struct Route {
-  std::int16_t command = 0;
-  std::string index_variable;  // empty when the command has no index
-  hart::Variant index_value;
 };
 
 class DeviceLink {
@@ -80,22 +70,11 @@ class DeviceLink {
  private:
   DeviceLink(std::shared_ptr<Host> host, std::shared_ptr<HartChannel> channel)
       : host_(std::move(host)), channel_(std::move(channel)) {}
-  void BuildRoutes();
-  void Collect(const hart::Ref<hart::ICommand>& command, const std::string& index_variable,
-               const hart::Variant& index_value);
   std::string Refusal(const std::string& variable, std::int16_t command, const SendOutcome& outcome);
 
-  struct Candidate {
-    Route route;
-    std::size_t others = 0;  // other values the command carries along
-  };
   std::shared_ptr<Host> host_;
   std::shared_ptr<HartChannel> channel_;
   std::shared_ptr<qvs::hart::IValueSource> source_;
-  bool routes_built_ = false;
-  bool building_ = false;
-  std::map<std::string, Candidate> reads_;
-  std::map<std::string, Candidate> writes_;
   std::set<std::string> fetching_;
   std::set<std::string> unavailable_;  // fetches the device refused; tried again after a write
 };

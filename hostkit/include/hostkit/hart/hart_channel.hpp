@@ -17,6 +17,7 @@
 #include "hostkit/hart/frame.hpp"
 #include "hostkit/hart/hart_ip.hpp"
 #include "hostkit/host.hpp"
+#include "hostkit/routes.hpp"
 
 namespace hostkit::comm {
 
@@ -27,13 +28,6 @@ struct ChannelOptions {
   CaptureWriter* capture = nullptr;   // every exchange as HART-IP
   std::function<double()> clock;      // capture times; the system clock when empty
 };
-
-// Builds a command through the driver with the current values, logging resolution failures to
-// a log of its own (for looking at a command without reporting on the host's log).
-hart::Ref<hart::ICommand> ProbeCommand(Host& host, const std::string& name);
-
-// The English text of a multi-language text ("Value was too high|fr|..." gives the first part).
-std::string EnglishText(std::string_view text);
 
 class HartChannel final : public CommandChannel {
  public:

@@ -1,0 +1,144 @@
+#include "hostkit/entries.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <optional>
+
+#include "hostkit/hart/codec.hpp"
+#include "hostkit/value_text.hpp"
+#include "hostkit/values.hpp"
+#include "qvs/hart/trace.hpp"
+
+namespace hostkit {
+
+using comm::TypeCode;
+using hart::Ref;
+using hart::Variant;
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The value as a message quotes it: a text as given, a number as the host shows it.
+std::string Shown(const Variant& v) {
+  if (v.IsEmpty()) return {};
+  return v.type() == Variant::Type::String ? v.AsString() : v.ToDisplayString();
+}
+
+// A number, or a text that reads as one.
+std::optional<Variant> AsNumber(const Variant& v) {
+  Variant n = v.type() == Variant::Type::String ? ParseValue(v.AsString()) : v;
+  if (n.IsEmpty() || !n.IsNumeric() || !std::isfinite(n.ToDouble())) return std::nullopt;
+  return n;
+}
+
+std::string NumberText(const Variant& v) { return v.Deref().ToDisplayString(); }
+
+// The value within one of the variable's ranges (minimum i to maximum i).
+void CheckLimits(const Ref<hart::ITypeSpec>& spec, const std::string& variable, double value,
+                 const std::string& shown) {
+  auto mins = spec->MinValues();
+  auto maxs = spec->MaxValues();
+  std::size_t ranges = std::max(mins.size(), maxs.size());
+  if (ranges == 0) return;
+  std::string allowed;
+  for (std::size_t i = 0; i < ranges; ++i) {
+    bool has_min = i < mins.size() && !mins[i].IsEmpty() && mins[i].IsNumeric();
+    bool has_max = i < maxs.size() && !maxs[i].IsEmpty() && maxs[i].IsNumeric();
+    if ((!has_min || value >= mins[i].ToDouble()) && (!has_max || value <= maxs[i].ToDouble())) return;
+    if (!allowed.empty()) allowed += " or ";
+    if (has_min && has_max) {
+      allowed += "between " + NumberText(mins[i]) + " and " + NumberText(maxs[i]);
+    } else if (has_min) {
+      allowed += "at least " + NumberText(mins[i]);
+    } else if (has_max) {
+      allowed += "at most " + NumberText(maxs[i]);
+    }
+  }
+  throw EntryRefused(variable + ": " + shown + " is out of range (must be " + allowed + ")");
+}
+
+Variant Entry(const Ref<hart::ITypeSpec>& spec, const std::string& variable, const std::string& shown,
+              const std::optional<Variant>& number, Language language) {
+  std::string offered;
+  for (const auto& entry : spec->EnumValues()) {
+    std::string description = Trimmed(PickLanguage(entry->Description(), language));
+    if (number ? number->ToDouble() == entry->Value() : Lower(description) == Lower(shown))
+      return Variant::I4(entry->Value());
+    if (!offered.empty()) offered += ", ";
+    offered += std::to_string(entry->Value()) + " " + description;
+  }
+  throw EntryRefused(variable + ": '" + shown + "' is not one of its entries (" + offered + ")");
+}
+
+}  // namespace
+
+Variant CheckEntry(Host& host, const std::string& variable, const Variant& given, Language language) {
+  if (!host.Find(variable, hart::kVariableKind)) throw EntryRefused("unknown variable '" + variable + "'");
+  host.Rebuild(Kind::Variable, variable);  // limits and entries as they are now
+  hart::Trace::Pause quiet;
+  auto spec = host.Variable(variable)->TypeSpec();
+  auto refuse = [&](const std::string& why) { return EntryRefused(variable + ": " + why); };
+  comm::WireType type;
+  try {
+    type = comm::WireTypeOf(spec, variable);
+  } catch (const comm::CodecError& e) {
+    throw EntryRefused(e.what());
+  }
+  const Variant& v = given.Deref();
+  std::string shown = Shown(v);
+  auto number = AsNumber(v);
+  Variant value;
+  try {
+    switch (type.code) {
+      case TypeCode::Float:
+        if (!number) throw refuse("'" + shown + "' is not a number");
+        value = Variant::R8(number->ToDouble());
+        break;
+      case TypeCode::Enumerated: value = Entry(spec, variable, shown, number, language); break;
+      case TypeCode::PackedAscii:
+        value = Variant::Str(comm::NormalizeAscii(shown, static_cast<std::size_t>(type.size)));
+        break;
+      case TypeCode::Date: value = Variant::Str(comm::DateText(comm::ParseDate(shown))); break;
+      case TypeCode::Signed:
+      case TypeCode::Unsigned:
+      case TypeCode::Index:
+      case TypeCode::BitEnumerated: {
+        if (!number || number->ToDouble() != std::floor(number->ToDouble()))
+          throw refuse("'" + shown + "' is not a whole number");
+        double d = number->ToDouble();
+        auto range = comm::RangeOf(type);
+        if (d < static_cast<double>(range.low) || d > static_cast<double>(range.high)) {
+          throw refuse(shown + " does not fit its " + std::to_string(comm::WireSize(type)) + "-byte " +
+                       (type.code == TypeCode::Signed ? "signed" : "unsigned") + " type (" +
+                       std::to_string(range.low) + " to " + std::to_string(range.high) + ")");
+        }
+        // The upper half of a 4-byte unsigned stays exact as a float.
+        value = d <= INT32_MAX ? Variant::I4(static_cast<std::int32_t>(d)) : Variant::R8(d);
+        if (type.code == TypeCode::BitEnumerated) {
+          std::int64_t known = 0;
+          for (const auto& bit : spec->BitEnumValues()) known |= bit->Mask();
+          if (static_cast<std::int64_t>(d) & ~known) throw refuse(shown + " sets bits the variable does not define");
+        }
+        break;
+      }
+    }
+    comm::Bytes ignored;
+    comm::EncodeValue(type, value, ignored);  // anything else the wire cannot carry
+  } catch (const comm::CodecError& e) {
+    throw refuse(e.what());
+  }
+  if (value.IsNumeric()) CheckLimits(spec, variable, value.ToDouble(), shown);
+  return value;
+}
+
+Variant ParseEntry(Host& host, const std::string& variable, const std::string& text, Language language) {
+  return CheckEntry(host, variable, Variant::Str(Trimmed(text)), language);
+}
+
+}  // namespace hostkit

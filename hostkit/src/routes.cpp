@@ -1,0 +1,168 @@
+#include "hostkit/routes.hpp"
+
+#include "qvs/hart/trace.hpp"
+
+namespace hostkit {
+
+using hart::Ref;
+using hart::Variant;
+
+namespace {
+
+constexpr std::int32_t kRead = 0;
+constexpr std::int32_t kWrite = 1;
+constexpr std::int32_t kVariableItem = 1;
+
+// A component model that keeps its own error log and otherwise is the host's.
+class ProbeModel final : public hart::ObjectBase, public hart::IComponentModel {
+ public:
+  explicit ProbeModel(Host& host) : host_(host) {}
+  std::string_view KindName() const override { return "ProbeModel"; }
+  Ref<hart::IItemCollection> Items() override { return host_.Items(); }
+  Ref<hart::IErrorLog> ErrorLog() override { return log_; }
+  Ref<hart::IMethodRuntime> MethodContext(Ref<hart::IObject> obj, std::string_view name) override {
+    return host_.MethodContext(obj, name);
+  }
+
+ private:
+  Host& host_;
+  Ref<hart::IErrorLog> log_ = hart::New<hart::IErrorLog>();
+};
+
+}  // namespace
+
+Ref<hart::ICommand> ProbeCommand(Host& host, const std::string& name) {
+  hart::Trace::Pause quiet;
+  hart::ComponentModel model(std::make_shared<ProbeModel>(host));
+  hart::Object obj = host.NewObject(Kind::Command, name);
+  return hart::As<hart::ICommand>(host.DataModel()->ComputeCmdAttrs(host.AsKernel(), model, name, obj));
+}
+
+HeldValue::HeldValue(Ref<hart::IVariable> variable) : variable_(std::move(variable)) {
+  hart::Trace::Pause quiet;
+  held_ = variable_->HoldsValue();
+  if (held_) value_ = variable_->Value();
+}
+
+void HeldValue::Restore() {
+  hart::Trace::Pause quiet;
+  variable_->SetValue(held_ ? value_ : Variant());
+}
+
+std::optional<HeldValue> SelectElement(Host& host, const Route& route) {
+  if (route.index_variable.empty()) return std::nullopt;
+  auto index = host.Variable(route.index_variable);
+  HeldValue before(index);
+  hart::Trace::Pause quiet;
+  index->SetValue(route.index_value);
+  return before;
+}
+
+void CommandRoutes::Collect(const Ref<hart::ICommand>& command, const std::string& index_variable,
+                            const Variant& index_value) {
+  hart::Trace::Pause quiet;
+  auto number = command->Number();
+  auto operation = command->Operation();
+  auto transactions = command->Transactions();
+  if (!number || !operation || !transactions || transactions->Count() == 0) return;
+  bool read = *operation == kRead, write = *operation == kWrite;
+  if (!read && !write) return;
+  auto transaction = transactions->Item(0);
+  auto list = read ? transaction->Reply() : transaction->Request();
+  std::vector<std::string> carried;
+  for (std::int32_t i = 0, n = list ? list->Count() : 0; i < n; ++i) {
+    auto item = list->Item(i);
+    if (item->Kind() != kVariableItem || item->IsInfo() || item->IsIndex() || !item->Reference()) continue;
+    std::string name = item->Reference()->Name();
+    if (name == index_variable) continue;
+    carried.push_back(name);
+  }
+  auto& table = read ? reads_ : writes_;
+  for (const auto& name : carried) {
+    Candidate c{{*number, index_variable, index_value}, carried.size() - 1};
+    auto it = table.find(name);
+    if (it == table.end() || c.others < it->second.others ||
+        (c.others == it->second.others && c.route.command < it->second.route.command))
+      table[name] = c;
+  }
+}
+
+void CommandRoutes::Build() {
+  if (built_ || building_) return;
+  building_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{building_};
+  for (const auto& name : host_.Names(Kind::Command)) {
+    auto command = ProbeCommand(host_, name);
+    std::string index_name;
+    {
+      hart::Trace::Pause quiet;
+      auto transactions = command->Transactions();
+      auto request = transactions && transactions->Count() ? transactions->Item(0)->Request() : nullptr;
+      for (std::int32_t i = 0, n = request ? request->Count() : 0; i < n; ++i) {
+        auto item = request->Item(i);
+        if (item->Kind() == kVariableItem && item->IsIndex() && item->Reference())
+          index_name = item->Reference()->Name();
+      }
+    }
+    if (index_name.empty()) {
+      Collect(command, "", Variant());
+      continue;
+    }
+    // One build per value the index can take: each addresses one element.
+    auto index = host_.ResolveVariable([&] {
+      hart::Trace::Pause quiet;
+      auto r = hart::New<hart::IItemReference>();
+      r->Assign(index_name, hart::kVariableKind);
+      return r;
+    }());
+    if (!index) continue;
+    std::vector<Variant> values;
+    {
+      hart::Trace::Pause quiet;
+      auto spec = index->TypeSpec();
+      if (auto list = spec->IndexValues()) {
+        for (std::int32_t i = 0; i < list->Count(); ++i)
+          values.push_back(Variant::I4(static_cast<std::int32_t>(list->Item(i).ToInteger())));
+      } else {
+        for (const auto& entry : spec->EnumValues()) values.push_back(Variant::I4(entry->Value()));
+      }
+    }
+    HeldValue saved(index);
+    for (const auto& value : values) {
+      {
+        hart::Trace::Pause quiet;
+        index->SetValue(value);
+      }
+      Collect(ProbeCommand(host_, name), index_name, value);
+    }
+    saved.Restore();
+  }
+  built_ = true;
+}
+
+std::optional<Route> CommandRoutes::Read(const std::string& variable) {
+  Build();
+  auto it = reads_.find(variable);
+  if (it == reads_.end()) return std::nullopt;
+  return it->second.route;
+}
+
+std::optional<Route> CommandRoutes::Write(const std::string& variable) {
+  Build();
+  auto it = writes_.find(variable);
+  if (it == writes_.end()) return std::nullopt;
+  return it->second.route;
+}
+
+std::vector<std::string> CommandRoutes::Readable() {
+  Build();
+  std::vector<std::string> out;
+  for (const auto& name : host_.Names(Kind::Variable))
+    if (reads_.count(name)) out.push_back(name);
+  return out;
+}
+
+}  // namespace hostkit
