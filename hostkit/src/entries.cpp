@@ -19,6 +19,8 @@ using hart::Variant;
 
 namespace {
 
+constexpr std::int32_t kWriteHandling = 0;
+
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -139,6 +141,18 @@ Variant CheckEntry(Host& host, const std::string& variable, const Variant& given
 
 Variant ParseEntry(Host& host, const std::string& variable, const std::string& text, Language language) {
   return CheckEntry(host, variable, Variant::Str(Trimmed(text)), language);
+}
+
+Variant CheckWrite(Host& host, const std::string& variable, const Variant& value, Language language) {
+  if (!host.Find(variable, hart::kVariableKind)) throw EntryRefused("unknown variable '" + variable + "'");
+  host.Rebuild(Kind::Variable, variable);  // handling as it is now
+  {
+    hart::Trace::Pause quiet;
+    // Read-only first: a value that cannot be written at all needs no other reason.
+    if (host.Variable(variable)->Handling(kWriteHandling) == false)
+      throw EntryRefused(variable + ": the variable is read-only");
+  }
+  return CheckEntry(host, variable, value, language);
 }
 
 }  // namespace hostkit

@@ -158,15 +158,6 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
   std::int32_t device_action_ = kHandBackToMethod;
 };
 
-// Aborts every prompt, lets every delay pass, shows nothing.
-class SilentUser final : public MethodUser {
- public:
-  std::optional<std::string> Ask(const std::string&, const std::string&) override { return std::nullopt; }
-  bool Delay(const std::string&, std::int32_t) override { return true; }
-  void Show(const std::string&) override {}
-  void Note(const std::string&) override {}
-};
-
 }  // namespace
 
 // ---- the session ----------------------------------------------------------------------------------
@@ -237,25 +228,11 @@ std::string MethodSession::Expand(std::string text, const Variant& ids) {
   return text;
 }
 
-std::string MethodSession::CommandName(std::int16_t number) {
-  if (command_names_.empty()) {
-    for (const auto& name : host_.Names(Kind::Command)) {
-      auto registered = host_.FindOfKind(Kind::Command, name)->AsCommand();
-      auto n = registered ? registered->Number() : std::nullopt;
-      if (!n) n = ProbeCommand(host_, name)->Number();
-      if (n) command_names_.emplace(*n, name);
-    }
-  }
-  auto it = command_names_.find(number);
-  return it == command_names_.end() ? std::string() : it->second;
-}
+std::string MethodSession::CommandName(std::int16_t number) { return host_.Routes().CommandName(number); }
 
 std::string MethodSession::ResponseText(std::int16_t number, std::int32_t code) {
-  std::string name = CommandName(number);
-  if (!name.empty()) {
-    auto codes = ProbeCommand(host_, name)->ResponseCodes();
-    for (std::int32_t i = 0; codes && i < codes->Count(); ++i)
-      if (codes->Item(i)->Code() == code) return Trimmed(Pick(codes->Item(i)->Description()));
+  if (code >= 0 && code <= 0xFF) {
+    if (auto info = ResponseCodeOf(host_, number, static_cast<std::uint8_t>(code), language_)) return info->text;
   }
   return "response code " + std::to_string(code);
 }
@@ -283,7 +260,7 @@ std::optional<std::int16_t> PrepareWrite(Host& host, const std::string& variable
   return route->command;
 }
 
-void EditVariable(MethodSession& session, const std::string& variable, const Variant& value) {
+Written EditVariable(MethodSession& session, const std::string& variable, const Variant& value) {
   Host& host = session.host();
   host.Variable(variable);  // HostFailure for an unknown name
   host.Rebuild(Kind::Variable, variable);
@@ -294,30 +271,29 @@ void EditVariable(MethodSession& session, const std::string& variable, const Var
     ~Editing() { s.SetEditVariable(outer); }
   } editing{session, session.EditVariable()};
   session.SetEditVariable(variable);
-  auto run_actions = [&](const Ref<hart::IItemReferenceList>& actions) {
-    for (std::int32_t i = 0; actions && i < actions->Count(); ++i) session.Run(actions->Item(i)->Name());
+  auto run_actions = [&](const Ref<hart::IItemReferenceList>& actions, const char* when) {
+    for (std::int32_t i = 0; actions && i < actions->Count(); ++i) {
+      std::string method = actions->Item(i)->Name();
+      session.user().Note("edit action " + method + " (" + when + " writing " + variable + ")");
+      session.Run(method);
+    }
   };
 
-  run_actions(edited->PrimaryActions());
-  host.SetValue(variable, CheckEntry(host, variable, value, session.language()));
-  auto number = PrepareWrite(host, variable);
-  if (!number) throw HostFailure(variable + " is carried by no write command");
-  std::string what = "writing " + variable + " with command " + std::to_string(*number);
-  SendOutcome outcome = session.channel().Send(*number);
-  if (!outcome.answered) throw HostFailure(what + ": no reply (" + outcome.error + ")");
-  if (outcome.response_code != 0) {
-    throw HostFailure(what + ": response code " + std::to_string(outcome.response_code) + " (" +
-                      session.ResponseText(*number, outcome.response_code) + ")");
-  }
-  session.user().Note(what + ": response code 0");
-  run_actions(edited->SecondaryActions());
+  run_actions(edited->PrimaryActions(), "before");
+  Written w = WriteVariable(host, session.channel(), variable, value, session.language());
+  std::string line = "writing " + variable + " with command " + std::to_string(w.command) + ": response code " +
+                     std::to_string(w.response_code);
+  if (!w.warning.empty()) line += ", a warning: " + w.warning;
+  session.user().Note(line);
+  run_actions(edited->SecondaryActions(), "after");
+  return w;
 }
 
-void EditVariable(Host& host, CommandChannel& channel, const std::string& variable, const Variant& value) {
-  SilentUser user;
+Written EditVariable(Host& host, CommandChannel& channel, const std::string& variable, const Variant& value) {
+  UnattendedUser user;
   auto session = MethodSession::Create(host, channel, user);
   session->Install();
-  EditVariable(*session, variable, value);
+  return EditVariable(*session, variable, value);
 }
 
 // ---- users ------------------------------------------------------------------------------------------
@@ -378,5 +354,23 @@ bool ScriptedUser::Delay(const std::string& text, std::int32_t seconds) {
 
 void ScriptedUser::Show(const std::string& text) { out_ << text << "\n"; }
 void ScriptedUser::Note(const std::string& text) { out_ << "- " << text << "\n"; }
+
+std::optional<std::string> UnattendedUser::Ask(const std::string& prompt, const std::string& current) {
+  if (out_) *out_ << prompt << " [" << current << "]: (nobody to answer: abort)\n";
+  return std::nullopt;
+}
+
+bool UnattendedUser::Delay(const std::string& text, std::int32_t seconds) {
+  if (out_) *out_ << text << " (" << seconds << " s, not waited)\n";
+  return true;
+}
+
+void UnattendedUser::Show(const std::string& text) {
+  if (out_) *out_ << text << "\n";
+}
+
+void UnattendedUser::Note(const std::string& text) {
+  if (out_) *out_ << "- " << text << "\n";
+}
 
 }  // namespace hostkit

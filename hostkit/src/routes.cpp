@@ -1,5 +1,7 @@
 #include "hostkit/routes.hpp"
 
+#include "hostkit/entries.hpp"
+#include "hostkit/value_text.hpp"
 #include "qvs/hart/trace.hpp"
 
 namespace hostkit {
@@ -12,6 +14,7 @@ namespace {
 constexpr std::int32_t kRead = 0;
 constexpr std::int32_t kWrite = 1;
 constexpr std::int32_t kVariableItem = 1;
+constexpr std::uint8_t kCommunicationError = 0x80;
 
 // A component model that keeps its own error log and otherwise is the host's.
 class ProbeModel final : public hart::ObjectBase, public hart::IComponentModel {
@@ -163,6 +166,77 @@ std::vector<std::string> CommandRoutes::Readable() {
   for (const auto& name : host_.Names(Kind::Variable))
     if (reads_.count(name)) out.push_back(name);
   return out;
+}
+
+std::string CommandRoutes::CommandName(std::int16_t number) {
+  if (names_.empty()) {
+    for (const auto& name : host_.Names(Kind::Command)) {
+      hart::Trace::Pause quiet;
+      if (auto n = ProbeCommand(host_, name)->Number()) names_[*n] = name;
+    }
+  }
+  auto it = names_.find(number);
+  return it == names_.end() ? std::string() : it->second;
+}
+
+std::optional<ResponseCodeInfo> ResponseCodeOf(Host& host, std::int16_t number, std::uint8_t code,
+                                               Language language) {
+  std::string name = host.Routes().CommandName(number);
+  if (name.empty()) return std::nullopt;
+  hart::Trace::Pause quiet;
+  auto codes = ProbeCommand(host, name)->ResponseCodes();
+  for (std::int32_t i = 0, n = codes ? codes->Count() : 0; i < n; ++i) {
+    auto c = codes->Item(i);
+    if (c->Code() == code) return ResponseCodeInfo{c->Type(), Trimmed(PickLanguage(c->Description(), language))};
+  }
+  return std::nullopt;
+}
+
+std::string DescribeCode(Host& host, std::int16_t number, std::uint8_t code, Language language) {
+  std::string text = "response code " + std::to_string(code);
+  if (code & kCommunicationError) return text + " (communication error)";
+  if (auto info = ResponseCodeOf(host, number, code, language)) return text + " (" + info->text + ")";
+  return text;
+}
+
+bool Accepted(Host& host, std::int16_t number, std::uint8_t code) {
+  if (code == 0) return true;
+  if (code & kCommunicationError) return false;
+  auto info = ResponseCodeOf(host, number, code);
+  return info && (info->type == 1 || info->type == 2);
+}
+
+std::string Refusal(Host& host, const std::string& variable, std::int16_t command, const SendOutcome& outcome,
+                    Language language) {
+  if (!outcome.answered) return variable + ": " + outcome.error;
+  return variable + ": the device refused command " + std::to_string(command) + " (" +
+         host.Routes().CommandName(command) + ") with " + DescribeCode(host, command, outcome.response_code, language);
+}
+
+Written WriteVariable(Host& host, CommandChannel& channel, const std::string& variable, const Variant& given,
+                      Language language) {
+  if (!host.Find(variable, hart::kVariableKind)) throw EntryRefused("unknown variable '" + variable + "'");
+  auto route = host.Routes().Write(variable);
+  if (!route) throw EntryRefused(variable + " cannot be written to the device: no write command carries it");
+  Variant value = CheckWrite(host, variable, given, language);
+  auto written = host.Variable(variable);
+  HeldValue earlier(written);
+  {
+    hart::Trace::Pause quiet;
+    written->SetValue(value);
+  }
+  auto index_before = SelectElement(host, *route);
+  SendOutcome outcome = channel.Send(route->command);
+  if (index_before) index_before->Restore();
+  if (!outcome.answered || !Accepted(host, route->command, outcome.response_code)) {
+    earlier.Restore();
+    throw DeviceError(Refusal(host, variable, route->command, outcome, language));
+  }
+  Written w{Variant(), route->command, outcome.response_code, {}};
+  if (outcome.response_code != 0) w.warning = DescribeCode(host, route->command, outcome.response_code, language);
+  hart::Trace::Pause quiet;
+  w.value = written->Value();
+  return w;
 }
 
 }  // namespace hostkit

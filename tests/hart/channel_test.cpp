@@ -7,6 +7,7 @@
 
 #include "hostkit/device/simulated_transmitter.hpp"
 #include "hostkit/hart/device_link.hpp"
+#include "hostkit/method_runtime.hpp"
 
 namespace hostkit::comm {
 namespace {
@@ -174,6 +175,32 @@ TEST_F(ChannelTest, ADeviceRefusalNamesTheResponseCodeAndKeepsTheHostsValue) {
   } catch (const DeviceError& e) {
     EXPECT_NE(std::string(e.what()).find("(In write protect mode)"), std::string::npos) << e.what();
   }
+}
+
+// Edited as a host edits it: 143 carries START (0), the device sorts its table, and the
+// secondary action leaves HOLD (1) in the host.
+TEST_F(ChannelTest, EditingActivateSortStartsTheSortAndHoldsAgain) {
+  device->SetNumber("x_1", 5);
+  device->SetNumber("y_1", 50);
+  device->SetNumber("x_2", 2);
+  device->SetNumber("y_2", 20);
+  EditVariable(*host, *channel, "activate_sort", Variant::I4(0));
+  std::vector<Bytes> sorts;
+  for (const auto& r : transport->requests)
+    if (ParseFrame(r).command == 143) sorts.push_back(ParseFrame(r).data);
+  EXPECT_EQ(sorts, std::vector<Bytes>{Bytes({0, 0})});  // sort_index 0, activate_sort 0
+  EXPECT_EQ(device->Number("x_1"), 2);
+  EXPECT_EQ(device->Number("y_2"), 50);
+  EXPECT_EQ(Value("activate_sort"), Variant::I4(1));
+}
+
+// Whoever writes through the channel (a method, an edit), what the device refused to give may
+// be open now.
+TEST_F(ChannelTest, AWriteThroughTheChannelReopensRefusedValues) {
+  EXPECT_FALSE(host->Variable("vh701_intern_tau")->HoldsValue());
+  EXPECT_EQ(host->Value("vh701_intern_tau"), Variant());  // fetch refused: service access closed
+  EditVariable(*host, *channel, "vh89_security_locking", Variant::I4(863));
+  EXPECT_EQ(host->Value("vh701_intern_tau"), Variant::I4(5));
 }
 
 TEST_F(ChannelTest, ServiceValuesAreReadableAndValidOnceTheAccessCodeIsWritten) {

@@ -101,6 +101,26 @@ TEST_F(DdhostDeviceTest, BadDevicesAndStateFilesAreUsageErrors) {
   EXPECT_EQ(Run("write tag").status, 2);
 }
 
+// A write is an edit: primary actions run before it, secondary actions after it, and stderr
+// tells what ran.
+TEST_F(DdhostDeviceTest, WriteRunsTheVariablesEditActions) {
+  Result sort = Run("write activate_sort=0 --frames");
+  ASSERT_EQ(sort.status, 0) << sort.err;
+  EXPECT_EQ(sort.out, "activate_sort = 1 (HOLD)\n");
+  EXPECT_NE(sort.err.find("8F 02 00 00"), std::string::npos) << "143 carries START: " << sort.err;
+  auto written = sort.err.find("- writing activate_sort with command 143: response code 0");
+  auto toggled = sort.err.find("- edit action toggle_activate_variable (after writing activate_sort)");
+  ASSERT_NE(written, std::string::npos) << sort.err;
+  EXPECT_GT(toggled, written) << sort.err;
+
+  Result lin = Run("write vh20_type_of_lin=linear");
+  ASSERT_EQ(lin.status, 0) << lin.err;
+  EXPECT_EQ(lin.out, "vh20_type_of_lin = 0 (LINEAR)\n");
+  auto action = lin.err.find("- edit action send_lin_info (before writing vh20_type_of_lin)");
+  ASSERT_NE(action, std::string::npos) << lin.err;
+  EXPECT_LT(action, lin.err.find("- writing vh20_type_of_lin with command 145")) << lin.err;
+}
+
 TEST_F(DdhostDeviceTest, UploadCapturesTheDeviceAndDownloadRestoresIt) {
   ASSERT_EQ(Run("write vh85_select_distance_unit=44 vh01_empty_calibration=40 tag=tank9").status, 0);
   std::string json_path = (dir / "upload.json").string(), pcap = (dir / "upload.pcap").string();

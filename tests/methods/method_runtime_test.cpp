@@ -271,16 +271,21 @@ TEST_F(MethodRuntime, EditingRunsSecondaryActionsAfterTheWrite) {
   EXPECT_EQ(host_->Value("activate_sort"), Variant::I4(1));
 }
 
+// A refused edit keeps the value the host held, as any refused write does.
 TEST_F(MethodRuntime, RefusedWriteIsReported) {
   FakeChannel channel(*host_, {});
   channel.outcomes[145] = {Code(3)};
+  host_->SetValue("vh01_empty_calibration", Variant::R8(5));
   auto session = Session(channel);
   try {
     hostkit::EditVariable(*session, "vh01_empty_calibration", Variant::R8(10));
     FAIL() << "no failure";
-  } catch (const hostkit::HostFailure& e) {
-    EXPECT_STREQ(e.what(), "writing vh01_empty_calibration with command 145: response code 3 (Value was too high)");
+  } catch (const hostkit::DeviceError& e) {
+    EXPECT_STREQ(e.what(),
+                 "vh01_empty_calibration: the device refused command 145 (write_member_of_variable_array_with_unit) "
+                 "with response code 3 (Value was too high)");
   }
+  EXPECT_EQ(host_->Value("vh01_empty_calibration"), Variant::R8(5));
 }
 
 TEST(ScriptedUser, TakesOneLinePerPromptAndDelay) {

@@ -11,6 +11,7 @@
 
 #include "ddhost.hpp"
 #include "hostkit/device/connection.hpp"
+#include "hostkit/method_runtime.hpp"
 #include "hostkit/value_text.hpp"
 #include "hostkit/values.hpp"
 #include "qvs/hart/trace.hpp"
@@ -109,16 +110,22 @@ int Write(const Global& g, const Options& o) {
     if (!s.host->Find(name, hart::kVariableKind)) throw UsageError("unknown variable '" + name + "'");
     if (!s.Link().WriteRoute(name)) throw UsageError(name + " cannot be written: no write command of the device carries it");
   }
+  // Written as a host edits: the variable's edit actions run around the write, and what they
+  // and the write did is told on stderr.
+  hostkit::UnattendedUser user(&std::cerr);
+  auto editing = hostkit::MethodSession::Create(*s.host, s.connection->Channel(), user);
+  editing->Install();
   // One at a time: a value's limits may follow one written before it (a distance unit).
   for (const auto& setting : settings) {
-    hostkit::comm::DeviceLink::Written w;
+    hostkit::Written w;
     try {
-      w = s.Link().Write(setting.name, setting.value);
+      w = hostkit::EditVariable(*editing, setting.name, setting.value);
     } catch (const ValueError& e) {
       throw UsageError(std::string(e.what()) + " (nothing sent)");
     }
     if (!w.warning.empty()) std::cerr << "ddhost: " << setting.name << ": the device warns: " << w.warning << "\n";
-    std::cout << setting.name << " = " << Shown(*s.host, setting.name, w.value) << "\n";
+    // What the host holds once the edit is done (a secondary action may have changed it).
+    std::cout << setting.name << " = " << Shown(*s.host, setting.name, s.host->Value(setting.name)) << "\n";
   }
   s.Close();
   return 0;
@@ -287,7 +294,7 @@ void AddDeviceCommands(CLI::App& app, const Global& g, Commands& out) {
   AddConnectionOptions(read, *o);
   out.push_back({read, [&g, o] { return Read(g, *o); }});
 
-  auto* write = app.add_subcommand("write", "write variables to the device (checked before sending)");
+  auto* write = app.add_subcommand("write", "write variables to the device as a host edits them: checked first, edit actions around the write");
   write->add_option("settings", o->settings, "NAME=VALUE")->required();
   AddConnectionOptions(write, *o);
   out.push_back({write, [&g, o] { return Write(g, *o); }});

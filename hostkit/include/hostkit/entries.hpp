@@ -25,4 +25,7 @@ hart::Variant CheckEntry(Host& host, const std::string& variable, const hart::Va
 // The same for a text entered by a user (blanks around it do not count).
 hart::Variant ParseEntry(Host& host, const std::string& variable, const std::string& text, Language language);
 
+// CheckEntry for a value to be written: the variable must be writable with the current values.
+hart::Variant CheckWrite(Host& host, const std::string& variable, const hart::Variant& value, Language language);
+
 }  // namespace hostkit

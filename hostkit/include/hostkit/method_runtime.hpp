@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -19,6 +18,7 @@
 #include "hostkit/entries.hpp"
 #include "hostkit/host.hpp"
 #include "hostkit/language.hpp"
+#include "hostkit/routes.hpp"
 
 namespace hostkit {
 
@@ -101,16 +101,17 @@ class MethodSession : public std::enable_shared_from_this<MethodSession> {
   int runtimes_in_run_ = -1;  // runtimes handed out during Run; -1 outside
   std::shared_ptr<bool> top_aborted_;  // the abort flag of the running method's own runtime
   std::vector<std::string> variable_names_;
-  std::map<std::int16_t, std::string> command_names_;
 };
 
-// Edits a variable as the host does: runs its primary actions, checks and writes the value to
-// the device with the command that carries it, then runs its secondary actions (which may change
-// the value held). EntryRefused for a refused value, HostFailure when the write fails.
-void EditVariable(MethodSession& session, const std::string& variable, const hart::Variant& value);
-// The same with a session of its own that aborts any prompt; the host's MethodContext is left to
-// that session, which ends on return.
-void EditVariable(Host& host, CommandChannel& channel, const std::string& variable, const hart::Variant& value);
+// Edits a variable as the host does: runs its primary actions, writes the value with
+// WriteVariable (hostkit/routes.hpp: checked, sent with the command that carries it), then runs
+// its secondary actions (which may change the value held). Each action and the write are noted
+// to the user. EntryRefused for a refused value (nothing written), DeviceError when the device
+// refuses.
+Written EditVariable(MethodSession& session, const std::string& variable, const hart::Variant& value);
+// The same with a session of its own and a user who is never there; the host's MethodContext is
+// left to that session, which ends on return.
+Written EditVariable(Host& host, CommandChannel& channel, const std::string& variable, const hart::Variant& value);
 
 // The write command that carries a variable (hostkit/routes.hpp), with its index variable set so
 // that building the command addresses the variable. nullopt when no write command carries it.
@@ -150,6 +151,20 @@ class ScriptedUser final : public MethodUser {
   std::istream& in_;
   std::ostream& out_;
   int line_ = 0;
+};
+
+// Nobody at the prompt: every prompt aborts, every delay passes at once; what is shown and noted
+// goes to `out` (nowhere when null). For edit actions run by a command-line write.
+class UnattendedUser final : public MethodUser {
+ public:
+  explicit UnattendedUser(std::ostream* out = nullptr) : out_(out) {}
+  std::optional<std::string> Ask(const std::string& prompt, const std::string& current) override;
+  bool Delay(const std::string& text, std::int32_t seconds) override;
+  void Show(const std::string& text) override;
+  void Note(const std::string& text) override;
+
+ private:
+  std::ostream* out_;
 };
 
 class ScriptError : public HostFailure {

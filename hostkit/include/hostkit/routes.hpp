@@ -1,6 +1,7 @@
 // Which command reads or writes each of the host's variables, found in the driver's command
-// descriptions together with the index value that selects a table element. It needs no device:
-// the method runtime and the device link look their commands up here alike.
+// descriptions together with the index value that selects a table element, what the commands'
+// response codes mean, and writing a variable through the command that carries it. The method
+// runtime and the device link look their commands up here alike, and write the same way.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "hostkit/channel.hpp"
 #include "hostkit/host.hpp"
+#include "hostkit/language.hpp"
 
 namespace hostkit {
 
@@ -39,6 +42,8 @@ class CommandRoutes {
   std::optional<Route> Write(const std::string& variable);
   // Every variable some read command carries, in catalog order.
   std::vector<std::string> Readable();
+  // The driver's command of this number; empty when there is none.
+  std::string CommandName(std::int16_t number);
   // While true, commands are being built for a look only: nothing should be fetched for them.
   bool Building() const { return building_; }
 
@@ -56,6 +61,7 @@ class CommandRoutes {
   bool building_ = false;
   std::map<std::string, Candidate> reads_;
   std::map<std::string, Candidate> writes_;
+  std::map<std::int16_t, std::string> names_;
 };
 
 // A variable's held value (or its absence), to be put back.
@@ -73,5 +79,40 @@ class HeldValue {
 // Sets the route's index variable, so that building its command addresses the variable; returns
 // what the index held before (nothing for a route without index).
 std::optional<HeldValue> SelectElement(Host& host, const Route& route);
+
+// How a command's description lists a response code.
+struct ResponseCodeInfo {
+  std::int32_t type = 0;  // 0 success, 1 and 2 warnings, 3, 4 and 6 errors
+  std::string text;
+};
+// Nothing when the command does not list the code (or there is no such command).
+std::optional<ResponseCodeInfo> ResponseCodeOf(Host& host, std::int16_t number, std::uint8_t code,
+                                               Language language = Language::English);
+// "response code 3 (Value was too high)"; bit 7 set: a communication error.
+std::string DescribeCode(Host& host, std::int16_t number, std::uint8_t code, Language language = Language::English);
+// A response code that leaves the reply's data valid: success or a warning.
+bool Accepted(Host& host, std::int16_t number, std::uint8_t code);
+
+// The device refused, did not answer or answered badly.
+class DeviceError : public HostFailure {
+ public:
+  using HostFailure::HostFailure;
+};
+// "tag: the device refused command 18 (...) with response code 7 (...)", or why nothing answered.
+std::string Refusal(Host& host, const std::string& variable, std::int16_t command, const SendOutcome& outcome,
+                    Language language = Language::English);
+
+struct Written {
+  hart::Variant value;             // as the device confirmed it
+  std::int16_t command = 0;        // the command that carried it
+  std::uint8_t response_code = 0;  // 0, or a warning
+  std::string warning;             // the warning's text
+};
+// Writes a variable with the command that carries it, its index selecting it for the time of the
+// send. EntryRefused before anything is sent (no write command, a value CheckWrite refuses);
+// DeviceError with the response code's text when the device refuses, and the host keeps its
+// earlier value then.
+Written WriteVariable(Host& host, CommandChannel& channel, const std::string& variable, const hart::Variant& value,
+                      Language language = Language::English);
 
 }  // namespace hostkit

@@ -8,8 +8,6 @@ using hart::Variant;
 
 namespace {
 
-constexpr std::int32_t kWriteHandling = 0;
-
 class DeviceValueSource final : public hart::IValueSource {
  public:
   explicit DeviceValueSource(DeviceLink* link) : link_(link) {}
@@ -54,13 +52,11 @@ SendOutcome DeviceLink::SendRoute(const Route& route, bool restore_index) {
   return outcome;
 }
 
-std::string DeviceLink::Refusal(const std::string& variable, std::int16_t command, const SendOutcome& outcome) {
-  std::string label = "command " + std::to_string(command) + " (" + channel_->CommandName(command) + ")";
-  if (!outcome.answered) return variable + ": " + outcome.error;
-  return variable + ": the device refused " + label + " with " + channel_->DescribeCode(command, outcome.response_code);
-}
-
 std::optional<Variant> DeviceLink::Fetch(const std::string& variable) {
+  if (channel_->Changes() != changes_seen_) {
+    unavailable_.clear();  // a write can open what was closed (service access, modes)
+    changes_seen_ = channel_->Changes();
+  }
   if (host_->Routes().Building() || fetching_.count(variable) || unavailable_.count(variable)) return std::nullopt;
   auto route = ReadRoute(variable);
   if (!route) return std::nullopt;
@@ -86,44 +82,17 @@ Variant DeviceLink::Read(const std::string& variable) {
   if (!route) throw ValueError(variable + " cannot be read from the device: no read command carries it");
   SendOutcome outcome = SendRoute(*route, true);
   if (!outcome.answered || !channel_->Accepted(route->command, outcome.response_code))
-    throw DeviceError(Refusal(variable, route->command, outcome));
+    throw DeviceError(Refusal(*host_, variable, route->command, outcome));
   hart::Trace::Pause quiet;
   return host_->Variable(variable)->Value();
 }
 
 Variant DeviceLink::CheckValue(const std::string& variable, const Variant& given) {
-  if (!host_->Find(variable, hart::kVariableKind)) throw ValueError("unknown variable '" + variable + "'");
-  host_->Rebuild(Kind::Variable, variable);  // handling as it is now
-  {
-    hart::Trace::Pause quiet;
-    if (host_->Variable(variable)->Handling(kWriteHandling) == false)
-      throw ValueError(variable + ": the variable is read-only");
-  }
-  return CheckEntry(*host_, variable, given, Language::English);
+  return CheckWrite(*host_, variable, given, Language::English);
 }
 
 DeviceLink::Written DeviceLink::Write(const std::string& variable, const Variant& given) {
-  if (!host_->Find(variable, hart::kVariableKind)) throw ValueError("unknown variable '" + variable + "'");
-  auto route = WriteRoute(variable);
-  if (!route) throw ValueError(variable + " cannot be written to the device: no write command carries it");
-  Variant value = CheckValue(variable, given);
-  auto var = host_->Variable(variable);
-  HeldValue earlier(var);
-  {
-    hart::Trace::Pause quiet;
-    var->SetValue(value);
-  }
-  SendOutcome outcome = SendRoute(*route, true);
-  if (!outcome.answered || !channel_->Accepted(route->command, outcome.response_code)) {
-    earlier.Restore();
-    throw DeviceError(Refusal(variable, route->command, outcome));
-  }
-  unavailable_.clear();  // a write can open what was closed (service access, modes)
-  Written w{Variant(), outcome.response_code, {}};
-  if (outcome.response_code != 0) w.warning = channel_->DescribeCode(route->command, outcome.response_code);
-  hart::Trace::Pause quiet;
-  w.value = var->Value();
-  return w;
+  return WriteVariable(*host_, *channel_, variable, given);
 }
 
 }  // namespace hostkit::comm

@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "hostkit/language.hpp"
-#include "hostkit/value_text.hpp"
 #include "qvs/hart/trace.hpp"
 
 namespace hostkit::comm {
@@ -16,6 +14,7 @@ namespace {
 constexpr std::int16_t kIdentify = 0;
 constexpr std::int16_t kIdentifyByTag = 11;
 constexpr std::uint8_t kCommunicationError = 0x80;
+constexpr std::int32_t kReadOperation = 0;
 
 }  // namespace
 
@@ -26,43 +25,6 @@ HartChannel::HartChannel(std::shared_ptr<Host> host, std::shared_ptr<device::Tra
 double HartChannel::Now() const {
   if (options_.clock) return options_.clock();
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-std::string HartChannel::CommandName(std::int16_t number) {
-  if (names_.empty()) {
-    for (const auto& name : host_->Names(Kind::Command)) {
-      hart::Trace::Pause quiet;
-      if (auto n = ProbeCommand(*host_, name)->Number()) names_[*n] = name;
-    }
-  }
-  auto it = names_.find(number);
-  return it == names_.end() ? std::string() : it->second;
-}
-
-std::optional<HartChannel::CodeInfo> HartChannel::ResponseCode(std::int16_t number, std::uint8_t code) {
-  std::string name = CommandName(number);
-  if (name.empty()) return std::nullopt;
-  hart::Trace::Pause quiet;
-  auto codes = ProbeCommand(*host_, name)->ResponseCodes();
-  for (std::int32_t i = 0, n = codes ? codes->Count() : 0; i < n; ++i) {
-    auto c = codes->Item(i);
-    if (c->Code() == code) return CodeInfo{c->Type(), Trimmed(PickLanguage(c->Description()))};
-  }
-  return std::nullopt;
-}
-
-std::string HartChannel::DescribeCode(std::int16_t number, std::uint8_t code) {
-  std::string text = "response code " + std::to_string(code);
-  if (code & kCommunicationError) return text + " (communication error)";
-  if (auto info = ResponseCode(number, code)) return text + " (" + info->text + ")";
-  return text;
-}
-
-bool HartChannel::Accepted(std::int16_t number, std::uint8_t code) {
-  if (code == 0) return true;
-  if (code & kCommunicationError) return false;
-  auto info = ResponseCode(number, code);
-  return info && (info->type == 1 || info->type == 2);
 }
 
 Bytes HartChannel::Target(std::int16_t number) const {
@@ -98,6 +60,7 @@ SendOutcome HartChannel::Send(std::int16_t number) {
 SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name) {
   SendOutcome out;
   std::string label = std::to_string(number) + " (" + name + ")";
+  bool changes = false;
   std::vector<WireItem> request, reply;
   Bytes data;
   try {
@@ -109,6 +72,7 @@ SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name) 
     Ref<hart::ITransaction> transaction;
     {
       hart::Trace::Pause quiet;
+      changes = command->Operation() != kReadOperation;
       auto list = command->Transactions();
       if (!list || list->Count() == 0) throw CodecError("command " + label + " has no transaction");
       transaction = list->Item(0);
@@ -206,6 +170,7 @@ SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name) 
     return out;
   }
   out.answered = true;
+  if (changes && Accepted(number, out.response_code)) ++changes_;
   if (number == kIdentify || number == kIdentifyByTag) {
     if (out.response_code == 0 && got.data.size() >= 14) {
       auto& d = got.data;  // response code, status, 254, manufacturer, type, ..., device id (3)

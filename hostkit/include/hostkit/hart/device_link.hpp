@@ -20,10 +20,7 @@ namespace hostkit::comm {
 using ValueError = EntryRefused;
 
 // The device refused, did not answer or answered badly.
-class DeviceError : public HostFailure {
- public:
-  using HostFailure::HostFailure;
-};
+using DeviceError = hostkit::DeviceError;
 
 class DeviceLink {
  public:
@@ -50,14 +47,10 @@ class DeviceLink {
   // variable and what is wrong.
   hart::Variant CheckValue(const std::string& variable, const hart::Variant& value);
 
-  struct Written {
-    hart::Variant value;         // as the device confirmed it
-    std::uint8_t response_code;  // 0, or a warning
-    std::string warning;         // the warning's text
-  };
-  // Checks, sends and returns what the device confirmed. ValueError before anything is sent,
-  // DeviceError (with the response code's text) when the device refuses; the host keeps its
-  // earlier value then.
+  using Written = hostkit::Written;
+  // WriteVariable (hostkit/routes.hpp) over this link's channel: checks, sends and returns what
+  // the device confirmed. ValueError before anything is sent, DeviceError (with the response
+  // code's text) when the device refuses; the host keeps its earlier value then.
   Written Write(const std::string& variable, const hart::Variant& value);
 
   // Sends the route's command with its index set; restores the index variable when asked.
@@ -70,13 +63,13 @@ class DeviceLink {
  private:
   DeviceLink(std::shared_ptr<Host> host, std::shared_ptr<HartChannel> channel)
       : host_(std::move(host)), channel_(std::move(channel)) {}
-  std::string Refusal(const std::string& variable, std::int16_t command, const SendOutcome& outcome);
 
   std::shared_ptr<Host> host_;
   std::shared_ptr<HartChannel> channel_;
   std::shared_ptr<qvs::hart::IValueSource> source_;
   std::set<std::string> fetching_;
   std::set<std::string> unavailable_;  // fetches the device refused; tried again after a write
+  std::uint64_t changes_seen_ = 0;     // the channel's Changes() when unavailable_ was last cleared
 };
 
 }  // namespace hostkit::comm

@@ -40,18 +40,18 @@ class HartChannel final : public CommandChannel {
   void SetFillOnly(bool on) { fill_only_ = on; }
   bool FillOnly() const { return fill_only_; }
 
-  // The driver's command of this number; empty when there is none.
-  std::string CommandName(std::int16_t number);
-  struct CodeInfo {
-    std::int32_t type = 0;  // 0 success, 1 and 2 warnings, 3, 4 and 6 errors
-    std::string text;       // English
-  };
-  // How the command describes a response code; nullopt when it does not list it.
-  std::optional<CodeInfo> ResponseCode(std::int16_t number, std::uint8_t code);
-  // "response code 3 (Value was too high)"
-  std::string DescribeCode(std::int16_t number, std::uint8_t code);
-  // A response code that leaves the reply's data valid (success or a warning).
-  bool Accepted(std::int16_t number, std::uint8_t code);
+  // The command descriptions' view (hostkit/routes.hpp), for this channel's host.
+  std::string CommandName(std::int16_t number) { return host_->Routes().CommandName(number); }
+  using CodeInfo = ResponseCodeInfo;  // English
+  std::optional<CodeInfo> ResponseCode(std::int16_t number, std::uint8_t code) {
+    return ResponseCodeOf(*host_, number, code);
+  }
+  std::string DescribeCode(std::int16_t number, std::uint8_t code) { return hostkit::DescribeCode(*host_, number, code); }
+  bool Accepted(std::int16_t number, std::uint8_t code) { return hostkit::Accepted(*host_, number, code); }
+
+  // Accepted commands other than plain reads so far: each may have changed what the device
+  // gives (service access, modes).
+  std::uint64_t Changes() const { return changes_; }
 
   std::optional<LongAddress> Address() const { return address_; }
   Host& HostObject() { return *host_; }
@@ -67,8 +67,8 @@ class HartChannel final : public CommandChannel {
   std::shared_ptr<device::Transport> transport_;
   ChannelOptions options_;
   std::optional<LongAddress> address_;
-  std::map<std::int16_t, std::string> names_;
   bool fill_only_ = false;
+  std::uint64_t changes_ = 0;
 };
 
 }  // namespace hostkit::comm
