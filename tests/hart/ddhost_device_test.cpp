@@ -121,6 +121,42 @@ TEST_F(DdhostDeviceTest, WriteRunsTheVariablesEditActions) {
   EXPECT_LT(action, lin.err.find("- writing vh20_type_of_lin with command 145")) << lin.err;
 }
 
+// show, dump and trace stay offline unless given --device; with it, what the driver reads comes
+// from the device: vh01's maximum follows the distance unit the device holds (feet).
+TEST_F(DdhostDeviceTest, ModelCommandsReadTheDeviceOnlyWhenAsked) {
+  ASSERT_EQ(Run("write vh85_select_distance_unit=44").status, 0);
+  struct Case {
+    const char* command;
+    const char* offline;
+    const char* online;
+  };
+  const Case cases[] = {
+      {"show variable vh01_empty_calibration", "limits: min 0, max 37\n", "limits: min 0, max 121.4\n"},
+      {"trace variable vh01_empty_calibration", "SetMaxValue(0, 37)\n", "SetMaxValue(0, 121.4)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    Result offline = Run(c.command, false), online = Run(c.command);
+    ASSERT_EQ(offline.status, 0) << offline.err;
+    ASSERT_EQ(online.status, 0) << online.err;
+    EXPECT_NE(offline.out.find(c.offline), std::string::npos) << offline.out;
+    EXPECT_NE(online.out.find(c.online), std::string::npos) << online.out;
+  }
+  auto max_of_vh01 = [](const std::string& dump) {
+    auto model = nlohmann::json::parse(dump);
+    for (const auto& v : model["variables"])
+      if (v["name"] == "vh01_empty_calibration") return v["type"]["max"][0].get<double>();
+    return -1.0;
+  };
+  EXPECT_DOUBLE_EQ(max_of_vh01(Run("dump", false).out), 37);
+  EXPECT_DOUBLE_EQ(max_of_vh01(Run("dump").out), 121.4);
+
+  // The device's reads stay out of the trace: it is the trace of the same value given by --set.
+  Result traced = Run("trace variable vh01_empty_calibration --frames");
+  EXPECT_NE(traced.err.find("cmd 0"), std::string::npos) << traced.err;
+  EXPECT_EQ(traced.out, Run("trace variable vh01_empty_calibration --set vh85_select_distance_unit=44", false).out);
+}
+
 TEST_F(DdhostDeviceTest, UploadCapturesTheDeviceAndDownloadRestoresIt) {
   ASSERT_EQ(Run("write vh85_select_distance_unit=44 vh01_empty_calibration=40 tag=tank9").status, 0);
   std::string json_path = (dir / "upload.json").string(), pcap = (dir / "upload.pcap").string();

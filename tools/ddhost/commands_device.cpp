@@ -46,11 +46,7 @@ struct Session {
     c.frame_log = o.frames ? &std::cerr : nullptr;
     c.capture_path = o.pcap;
     c.polling_address = static_cast<std::uint8_t>(o.polling_address);
-    try {
-      connection = hostkit::device::Connection::Open(host, c);
-    } catch (const HostFailure& e) {
-      throw UsageError(e.what());  // a bad device name, state file or capture path
-    }
+    connection = Connect(host, c);
   }
   hostkit::comm::DeviceLink& Link() { return connection->Link(); }
   void Close() { connection->Close(); }

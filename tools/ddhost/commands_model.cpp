@@ -1,5 +1,6 @@
-// ddhost's model commands: info, items, show, dump, trace. They work offline: the only current
-// values are those given with --set.
+// ddhost's model commands: info, items, show, dump, trace. They work offline, with the current
+// values given with --set; show, dump and trace read what else the driver asks for from a device
+// when given --device.
 #include <filesystem>
 #include <iostream>
 
@@ -55,6 +56,7 @@ struct Options {
   std::string kind;
   std::string name;
   bool summary = false;
+  DeviceChoice device;
 };
 
 int Info(const Global& g, const Options& o) {
@@ -154,6 +156,7 @@ int Show(const Global& g, const Options& o) {
   Kind kind = ParseKindOrFail(o.kind);
   RequireItem(*host, kind, o.name);
   ApplySettings(*host, o.settings);
+  auto connection = ConnectIfAsked(host, o.device);
   Json item = hostkit::BuildItemJson(*host, kind, o.name);
   if (o.json) {
     std::cout << item.dump(2) << "\n";
@@ -161,13 +164,16 @@ int Show(const Global& g, const Options& o) {
     std::cout << hostkit::ShowItem(kind, item);
     for (const auto& line : host->ErrorLog()->Lines()) std::cout << "error log: " << line << "\n";
   }
+  if (connection) connection->Close();
   return 0;
 }
 
 int Dump(const Global& g, const Options& o) {
   auto host = OpenHost(g);
   Json values = ApplySettings(*host, o.settings);
+  auto connection = ConnectIfAsked(host, o.device);
   std::cout << hostkit::DumpModel(*host, values).dump(2) << "\n";
+  if (connection) connection->Close();
   return 0;
 }
 
@@ -176,18 +182,25 @@ int TraceRequest(const Global& g, const Options& o) {
   Kind kind = ParseKindOrFail(o.kind);
   RequireItem(*host, kind, o.name);
   ApplySettings(*host, o.settings);
+  auto connection = ConnectIfAsked(host, o.device);
   hart::Object obj = host->NewObject(kind, o.name);
   hart::Trace trace;
   {
+    // A value read from the device is read under a pause of the trace (the variable's value
+    // source): the trace shows the driver's request alone.
     hart::Trace::Scope scope(&trace);
     host->Compute(kind, o.name, obj);
   }
   std::cout << trace.Text();
   std::cerr << trace.Lines().size() << " host calls, " << trace.ObjectsCreated() << " host objects created\n";
+  if (connection) connection->Close();
   return 0;
 }
 
 }  // namespace
+
+constexpr const char* kDeviceHelp =
+    "read the values the driver asks for and --set does not give from a device (sim, or sim:FILE)";
 
 void AddModelCommands(CLI::App& app, const Global& g, Commands& out) {
   auto o = std::make_shared<Options>();
@@ -206,16 +219,19 @@ void AddModelCommands(CLI::App& app, const Global& g, Commands& out) {
   show->add_option("name", o->name, "item name (exact, case-sensitive)")->required();
   show->add_option("--set", o->settings, "NAME=VALUE: a current value before building (repeatable)");
   show->add_flag("--json", o->json, "print JSON");
+  AddDeviceChoice(show, o->device, kDeviceHelp);
   out.push_back({show, [&g, o] { return Show(g, *o); }});
 
   auto* dump = app.add_subcommand("dump", "the whole model as one JSON document (docs/model-json.md)");
   dump->add_option("--set", o->settings, "NAME=VALUE: a current value before building (repeatable)");
+  AddDeviceChoice(dump, o->device, kDeviceHelp);
   out.push_back({dump, [&g, o] { return Dump(g, *o); }});
 
   auto* trace = app.add_subcommand("trace", "the host calls one Compute request makes, in order");
   trace->add_option("kind", o->kind, "variable, command, menu, method, relation, array or collection")->required();
   trace->add_option("name", o->name, "item name")->required();
   trace->add_option("--set", o->settings, "NAME=VALUE: a current value before building (repeatable)");
+  AddDeviceChoice(trace, o->device, kDeviceHelp);
   out.push_back({trace, [&g, o] { return TraceRequest(g, *o); }});
 }
 

@@ -5,7 +5,6 @@
 
 #include "ddhost.hpp"
 #include "hostkit/language.hpp"
-#include "hostkit/device/connection.hpp"
 #include "hostkit/tree.hpp"
 #include "hostkit/value_text.hpp"
 
@@ -17,8 +16,7 @@ struct Options {
   std::string menu = "root_menu";
   std::string language = "en";
   std::vector<std::string> settings;
-  std::string device;  // empty: offline
-  bool frames = false;
+  DeviceChoice device;
 };
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -43,17 +41,9 @@ int Tree(const Global& g, const Options& o) {
   RequireMenu(*host, o.menu);
   ApplySettings(*host, o.settings);
   // With a device, the values the tree needs come from it, and each variable shows its value.
-  std::unique_ptr<hostkit::device::Connection> connection;
+  auto connection = ConnectIfAsked(host, o.device);
   hostkit::TreeOptions options{.language = *language, .variable_note = {}};
-  if (!o.device.empty()) {
-    hostkit::device::ConnectOptions c;
-    c.device = o.device;
-    c.frame_log = o.frames ? &std::cerr : nullptr;
-    try {
-      connection = hostkit::device::Connection::Open(host, c);
-    } catch (const HostFailure& e) {
-      throw UsageError(e.what());
-    }
+  if (connection) {
     options.variable_note = [&](const std::string& name, const hart::Ref<hart::IVariable>&) {
       std::string value = hostkit::ValueText(*host, name, *language);
       if (!host->Variable(name)->HoldsValue()) return std::string("  = (no value from the device)");
@@ -77,9 +67,8 @@ void AddTreeCommand(CLI::App& app, const Global& g, Commands& out) {
   tree->add_option("menu", o->menu, "menu name (exact, case-sensitive; default root_menu)");
   tree->add_option("--lang", o->language, "language of the labels: en, de, fr, it or ja (default en)");
   tree->add_option("--set", o->settings, "NAME=VALUE: a current value before building (repeatable)");
-  tree->add_option("--device", o->device,
-                   "read current values from a device (sim, or sim:FILE) and show each variable's value");
-  tree->add_flag("--frames", o->frames, "with --device: log every HART frame on stderr");
+  AddDeviceChoice(tree, o->device,
+                  "read current values from a device (sim, or sim:FILE) and show each variable's value");
   out.push_back({tree, [&g, o] { return Tree(g, *o); }});
 }
 

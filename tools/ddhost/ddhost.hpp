@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hostkit/device/connection.hpp"
 #include "hostkit/host.hpp"
 #include "hostkit/model_json.hpp"
 
@@ -42,6 +43,21 @@ Kind ParseKindOrFail(const std::string& word);
 void RequireItem(hostkit::Host& host, Kind kind, const std::string& name);
 // Applies NAME=VALUE settings as current values; returns them as JSON. UsageError for bad ones.
 Json ApplySettings(hostkit::Host& host, const std::vector<std::string>& settings);
+
+// Connection::Open, with a bad device name, state file or capture path as a UsageError.
+std::unique_ptr<hostkit::device::Connection> Connect(std::shared_ptr<hostkit::Host> host,
+                                                     const hostkit::device::ConnectOptions& options);
+
+// --device and --frames of a command that works offline unless asked.
+struct DeviceChoice {
+  std::string device;  // empty: offline
+  bool frames = false;
+};
+void AddDeviceChoice(CLI::App* app, DeviceChoice& choice, const std::string& device_help);
+// With --device, the device attached to the host: from then on every value the driver reads that
+// the host does not hold (--set values it does) comes from the device. Offline: nothing.
+std::unique_ptr<hostkit::device::Connection> ConnectIfAsked(std::shared_ptr<hostkit::Host> host,
+                                                            const DeviceChoice& choice);
 
 // Command groups, each in its own file.
 void AddModelCommands(CLI::App& app, const Global& g, Commands& out);   // info, items, show, dump, trace
