@@ -104,19 +104,12 @@ int RunMethod(const Global& g, const RunOptions& o) {
     user = std::make_unique<hostkit::ScriptedUser>(std::cin, std::cout);
   }
 
-  std::unique_ptr<hostkit::device::DeviceSession> device;
-  try {
-    device = hostkit::device::OpenDevice(o.device);
-  } catch (const hostkit::device::StateError&) {
-    throw;
-  } catch (const HostFailure& e) {
-    throw UsageError(std::string("--device: ") + e.what());
-  }
-  hostkit::comm::ChannelOptions channel_options;
-  if (o.frames) channel_options.frame_log = &std::cout;
-  auto channel = std::make_shared<hostkit::comm::HartChannel>(host, device->Link(), channel_options);
   // Values the method reads before any command brought them come from the device.
-  auto link = hostkit::comm::DeviceLink::Attach(host, channel);
+  hostkit::device::ConnectOptions connect;
+  connect.device = o.device;
+  connect.frame_log = o.frames ? &std::cout : nullptr;
+  auto connection = Connect(host, connect);
+  auto* channel = &connection->Channel();
 
   auto session = hostkit::MethodSession::Create(*host, *channel, *user, *language);
   session->Install();
@@ -126,7 +119,7 @@ int RunMethod(const Global& g, const RunOptions& o) {
     return reference;
   }());
   std::cout << "run " << o.method << ": " << session->Pick(method->Label().value_or(o.method)) << " ("
-            << device->Link()->Describe() << ")\n";
+            << connection->Device().Link()->Describe() << ")\n";
   hostkit::MethodEnd end;
   try {
     // Only the console turns Ctrl-C into an abort; a scripted run stops at Ctrl-C as usual.
@@ -134,10 +127,10 @@ int RunMethod(const Global& g, const RunOptions& o) {
     if (interactive) ctrl_c.emplace();
     end = session->Run(o.method);
   } catch (const hostkit::ScriptError& e) {
-    device->Save();
+    connection->Close();
     throw UsageError(std::string("--input: ") + e.what());
   }
-  device->Save();
+  connection->Close();
   std::cout << o.method << (end == hostkit::MethodEnd::Aborted ? " ended by abort" : " ended") << "\n";
   return 0;
 }
