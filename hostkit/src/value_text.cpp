@@ -8,10 +8,6 @@ namespace hostkit {
 
 using hart::Variant;
 
-namespace {
-constexpr std::int32_t kEnumerated = 4;
-}
-
 std::string Trimmed(std::string_view s) {
   std::size_t b = s.find_first_not_of(" \t\r\n");
   if (b == std::string_view::npos) return {};
@@ -45,7 +41,7 @@ std::string ValueText(Host& host, const std::string& variable, Language language
   auto v = host.Variable(variable);
   Variant value = v->Value().Deref();
   auto spec = v->TypeSpec();
-  if (spec->TypeCode().value_or(0) == kEnumerated && value.IsNumeric()) {
+  if (spec->TypeCode() == static_cast<std::int32_t>(hart::TypeCode::Enumerated) && value.IsNumeric()) {
     if (auto entry = spec->EnumValue(static_cast<std::int32_t>(value.ToInteger())))
       return Trimmed(PickLanguage(entry->Description(), language));
   }

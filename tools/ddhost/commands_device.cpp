@@ -64,7 +64,7 @@ std::string Shown(hostkit::Host& host, const std::string& name, const hart::Vari
   if (!value.IsNumeric()) return text;
   std::string entry = hostkit::ValueText(host, name, hostkit::Language::English);  // builds the variable
   hart::Trace::Pause quiet;
-  if (host.Variable(name)->TypeSpec()->TypeCode() == 4) return text + " (" + entry + ")";
+  if (host.Variable(name)->TypeSpec()->TypeCode() == static_cast<std::int32_t>(hart::TypeCode::Enumerated)) return text + " (" + entry + ")";
   if (auto unit = hostkit::UnitText(host, name, hostkit::Language::English); !unit.empty()) text += " " + unit;
   return text;
 }

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "qvs/hart/types.hpp"
+
 namespace qvsmrw {
 
 using Text = std::string_view;
@@ -49,16 +51,7 @@ struct Condition {
 
 // ---- variables ------------------------------------------------------------------------------
 
-enum class TypeCode : std::int8_t {
-  Float = 0,
-  Signed = 2,
-  Unsigned = 3,
-  Enumerated = 4,
-  BitEnumerated = 5,
-  Index = 6,
-  PackedAscii = 8,
-  Date = 11,
-};
+using TypeCode = qvs::hart::TypeCode;
 
 enum class LimitKind : std::uint8_t { None, Integer, Real, ByDistanceUnit };
 

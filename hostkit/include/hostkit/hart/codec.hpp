@@ -26,17 +26,7 @@ class CodecError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Type codes of the host's type specifications that have a wire encoding.
-enum class TypeCode : std::int32_t {
-  Float = 0,
-  Signed = 2,
-  Unsigned = 3,
-  Enumerated = 4,
-  BitEnumerated = 5,
-  Index = 6,
-  PackedAscii = 8,
-  Date = 11,
-};
+using TypeCode = hart::TypeCode;
 
 struct WireType {
   TypeCode code = TypeCode::Unsigned;

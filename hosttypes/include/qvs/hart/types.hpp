@@ -43,6 +43,18 @@ enum ItemKind : std::int32_t {
   kCollectionKind = 9,
 };
 
+// Type codes an ITypeSpec holds (SetTypeCode).
+enum class TypeCode : std::int32_t {
+  Float = 0,
+  Signed = 2,
+  Unsigned = 3,
+  Enumerated = 4,
+  BitEnumerated = 5,
+  Index = 6,
+  PackedAscii = 8,
+  Date = 11,
+};
+
 #define QVS_INTERFACE(NAME) \
  public:                    \
   static constexpr std::string_view kInterface = #NAME
