@@ -8,24 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "hostkit/host.hpp"
-#include "hostkit/model_json.hpp"
-#include "qvs/hart/trace.hpp"
+#include "host_test.hpp"
 
 namespace commands_test {
 
 namespace hart = qvs::hart;
-using hostkit::Json;
-using hostkit::Kind;
-using Lines = std::vector<std::string>;
+using host_test::Json;
+using host_test::Kind;
+using host_test::Lines;
+using host_test::Reference;
+using host_test::Traced;
 
-class HostTest : public ::testing::Test {
+class HostTest : public host_test::HostTest {
  protected:
-  std::shared_ptr<hostkit::Host> host_ = hostkit::Host::OpenDefault();
-
-  void Set(const std::string& name, int value) { host_->SetValue(name, hart::Variant::I4(value)); }
-
-  Json Item(Kind kind, const std::string& name) { return hostkit::BuildItemJson(*host_, kind, name); }
   Json Command(const std::string& name) { return Item(Kind::Command, name); }
 
   // The command's one transaction.
@@ -33,24 +28,6 @@ class HostTest : public ::testing::Test {
     Json c = Command(name);
     EXPECT_EQ(c["transactions"].size(), 1u) << name;
     return c["transactions"][0];
-  }
-
-  Lines Log() const { return host_->ErrorLog()->Lines(); }
-
-  static hart::Ref<hart::IItemReference> Reference(const std::string& name, std::int32_t kind) {
-    auto reference = hart::New<hart::IItemReference>();
-    reference->Assign(name, kind);
-    return reference;
-  }
-
-  template <class F>
-  static Lines Traced(F&& f) {
-    hart::Trace trace;
-    {
-      hart::Trace::Scope scope(&trace);
-      f();
-    }
-    return trace.Lines();
   }
 };
 

@@ -8,18 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "hostkit/host.hpp"
-#include "qvs/hart/trace.hpp"
+#include "host_test.hpp"
 
 namespace menus_test {
 
 namespace hart = qvs::hart;
 using hostkit::Kind;
 
-class HostTest : public ::testing::Test {
- protected:
-  std::shared_ptr<hostkit::Host> host_ = hostkit::Host::OpenDefault();
+using host_test::Reference;
 
+class HostTest : public host_test::HostTest {
+ protected:
   hart::Ref<hart::IMenu> BuildMenu(const std::string& name) {
     return hart::As<hart::IMenu>(host_->Compute(Kind::Menu, name, host_->NewObject(Kind::Menu, name)));
   }
@@ -35,13 +34,6 @@ class HostTest : public ::testing::Test {
     return names;
   }
 
-  static hart::Ref<hart::IItemReference> Reference(const std::string& name, std::int32_t kind) {
-    auto reference = hart::New<hart::IItemReference>();
-    reference->Assign(name, kind);
-    return reference;
-  }
-
-  std::vector<std::string> Log() const { return host_->ErrorLog()->Lines(); }
 };
 
 inline std::vector<std::string> Family(const std::string& prefix, int first, int last) {

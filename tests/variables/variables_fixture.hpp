@@ -9,26 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "hostkit/host.hpp"
-#include "hostkit/model_json.hpp"
-#include "qvs/hart/trace.hpp"
+#include "host_test.hpp"
 
 namespace variables_test {
 
 namespace hart = qvs::hart;
-using hostkit::Json;
-using hostkit::Kind;
-using Lines = std::vector<std::string>;
+using host_test::Json;
+using host_test::Kind;
+using host_test::Lines;
+using host_test::Traced;
 
-class VariablesTest : public ::testing::Test {
+class VariablesTest : public host_test::HostTest {
  protected:
-  std::shared_ptr<hostkit::Host> host_ = hostkit::Host::OpenDefault();
-
-  void Set(const std::string& name, const hart::Variant& value) { host_->SetValue(name, value); }
-  void Set(const std::string& name, int value) { host_->SetValue(name, hart::Variant::I4(value)); }
-
+  using HostTest::Item;
   // The variable built on a fresh object, as model JSON (validity included).
-  Json Item(const std::string& name) { return hostkit::BuildItemJson(*host_, Kind::Variable, name); }
+  Json Item(const std::string& name) { return HostTest::Item(Kind::Variable, name); }
 
   hart::Ref<hart::IVariable> Fresh() const { return hart::New<hart::IVariable>(); }
 
@@ -42,16 +37,6 @@ class VariablesTest : public ::testing::Test {
     return host_->DataModel()->ComputeVarValidity(host_->AsKernel(), host_->AsComponentModel(), name, o);
   }
 
-  // Host calls made while `f` runs.
-  template <class F>
-  static Lines Traced(F&& f) {
-    hart::Trace trace;
-    {
-      hart::Trace::Scope scope(&trace);
-      f();
-    }
-    return trace.Lines();
-  }
   Lines TraceBuild(const std::string& name) {
     auto obj = Fresh();
     return Traced([&] { Build(name, obj); });
