@@ -183,7 +183,9 @@ TEST_F(ArraysAndCollections, BuildingTwiceDoesNotDoubleAndOtherNamesAreUntouched
       {Kind::Collection, "xy00"}, {Kind::Collection, "xy33"}, {Kind::Collection, "xy1"}, {Kind::Collection, "dtmdata"},
       {Kind::Collection, "xy_table"},
   };
-  for (const auto& [kind, name] : others) {
+  for (const auto& other : others) {
+    const Kind kind = other.first;
+    const std::string name = other.second;
     SCOPED_TRACE(name);
     auto obj = host_->NewObject(kind, name);
     hart::Object returned;

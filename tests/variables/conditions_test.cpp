@@ -82,7 +82,7 @@ TEST_F(ConditionalVariables, DistanceLimitsFollowTheUnitOneReadPerLimitAndNoOthe
       ExpectLimit(type["min"], limits->second.min, feet);
       ExpectLimit(type["max"], limits->second.max, feet);
       if (!limits->second.min) {
-        EXPECT_EQ(type["min"], Json({0})) << "the fixed minimum";
+        EXPECT_EQ(type["min"], Json::array({0})) << "the fixed minimum";
       }
     }
     Set("vh85_select_distance_unit", kEmpty);
