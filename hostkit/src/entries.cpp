@@ -42,10 +42,10 @@ std::optional<Variant> AsNumber(const Variant& v) {
 std::string NumberText(const Variant& v) { return v.Deref().ToDisplayString(); }
 
 // The value within one of the variable's ranges (minimum i to maximum i).
-void CheckLimits(const Ref<hart::ITypeSpec>& spec, const std::string& variable, double value,
+void CheckLimits(const Ref<hart::ITypeSpec>& type_spec, const std::string& variable, double value,
                  const std::string& shown) {
-  auto mins = spec->MinValues();
-  auto maxs = spec->MaxValues();
+  auto mins = type_spec->MinValues();
+  auto maxs = type_spec->MaxValues();
   std::size_t ranges = std::max(mins.size(), maxs.size());
   if (ranges == 0) return;
   std::string allowed;
@@ -65,10 +65,10 @@ void CheckLimits(const Ref<hart::ITypeSpec>& spec, const std::string& variable, 
   throw EntryRefused(variable + ": " + shown + " is out of range (must be " + allowed + ")");
 }
 
-Variant Entry(const Ref<hart::ITypeSpec>& spec, const std::string& variable, const std::string& shown,
+Variant Entry(const Ref<hart::ITypeSpec>& type_spec, const std::string& variable, const std::string& shown,
               const std::optional<Variant>& number, Language language) {
   std::string offered;
-  for (const auto& entry : spec->EnumValues()) {
+  for (const auto& entry : type_spec->EnumValues()) {
     std::string description = Trimmed(PickLanguage(entry->Description(), language));
     if (number ? number->ToDouble() == entry->Value() : Lower(description) == Lower(shown))
       return Variant::I4(entry->Value());
@@ -84,11 +84,11 @@ Variant CheckEntry(Host& host, const std::string& variable, const Variant& given
   if (!host.Find(variable, hart::kVariableKind)) throw EntryRefused("unknown variable '" + variable + "'");
   host.Rebuild(Kind::Variable, variable);  // limits and entries as they are now
   hart::Trace::Pause quiet;
-  auto spec = host.Variable(variable)->TypeSpec();
+  auto type_spec = host.Variable(variable)->TypeSpec();
   auto refuse = [&](const std::string& why) { return EntryRefused(variable + ": " + why); };
   comm::WireType type;
   try {
-    type = comm::WireTypeOf(spec, variable);
+    type = comm::WireTypeOf(type_spec, variable);
   } catch (const comm::CodecError& e) {
     throw EntryRefused(e.what());
   }
@@ -102,7 +102,7 @@ Variant CheckEntry(Host& host, const std::string& variable, const Variant& given
         if (!number) throw refuse("'" + shown + "' is not a number");
         value = Variant::R8(number->ToDouble());
         break;
-      case TypeCode::Enumerated: value = Entry(spec, variable, shown, number, language); break;
+      case TypeCode::Enumerated: value = Entry(type_spec, variable, shown, number, language); break;
       case TypeCode::PackedAscii:
         value = Variant::Str(comm::NormalizeAscii(shown, static_cast<std::size_t>(type.size)));
         break;
@@ -124,7 +124,7 @@ Variant CheckEntry(Host& host, const std::string& variable, const Variant& given
         value = d <= INT32_MAX ? Variant::I4(static_cast<std::int32_t>(d)) : Variant::R8(d);
         if (type.code == TypeCode::BitEnumerated) {
           std::int64_t known = 0;
-          for (const auto& bit : spec->BitEnumValues()) known |= bit->Mask();
+          for (const auto& bit : type_spec->BitEnumValues()) known |= bit->Mask();
           if (static_cast<std::int64_t>(d) & ~known) throw refuse(shown + " sets bits the variable does not define");
         }
         break;
@@ -135,7 +135,7 @@ Variant CheckEntry(Host& host, const std::string& variable, const Variant& given
   } catch (const comm::CodecError& e) {
     throw refuse(e.what());
   }
-  if (value.IsNumeric()) CheckLimits(spec, variable, value.ToDouble(), shown);
+  if (value.IsNumeric()) CheckLimits(type_spec, variable, value.ToDouble(), shown);
   return value;
 }
 

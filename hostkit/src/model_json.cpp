@@ -23,28 +23,28 @@ Json ReferenceListJson(const Ref<List>& list) {
 
 Json CodesJson(const std::vector<std::int32_t>& codes) { return Json(codes); }
 
-Json TypeJson(const Ref<hart::ITypeSpec>& spec) {
+Json TypeJson(const Ref<hart::ITypeSpec>& type_spec) {
   Json t;
-  t["code"] = Optional(spec->TypeCode());
-  t["size"] = Optional(spec->Size());
-  auto scaling = spec->ScalingFactor();
+  t["code"] = Optional(type_spec->TypeCode());
+  t["size"] = Optional(type_spec->Size());
+  auto scaling = type_spec->ScalingFactor();
   t["scaling_factor"] = scaling ? VariantJson(*scaling) : Json(nullptr);
-  t["display_format"] = Optional(spec->DisplayFormat());
-  t["edit_format"] = Optional(spec->EditFormat());
-  t["arithmetic_flags"] = Optional(spec->ArithmeticFlags());
+  t["display_format"] = Optional(type_spec->DisplayFormat());
+  t["edit_format"] = Optional(type_spec->EditFormat());
+  t["arithmetic_flags"] = Optional(type_spec->ArithmeticFlags());
   Json min = Json::array(), max = Json::array();
-  for (const auto& v : spec->MinValues()) min.push_back(VariantJson(v));
-  for (const auto& v : spec->MaxValues()) max.push_back(VariantJson(v));
+  for (const auto& v : type_spec->MinValues()) min.push_back(VariantJson(v));
+  for (const auto& v : type_spec->MaxValues()) max.push_back(VariantJson(v));
   t["min"] = min;
   t["max"] = max;
-  t["enum_limit"] = Optional(spec->EnumLimit());
-  t["bit_enum_limit"] = Optional(spec->BitEnumLimit());
+  t["enum_limit"] = Optional(type_spec->EnumLimit());
+  t["bit_enum_limit"] = Optional(type_spec->BitEnumLimit());
   Json entries = Json::array();
-  for (const auto& e : spec->EnumValues())
+  for (const auto& e : type_spec->EnumValues())
     entries.push_back({{"value", e->Value()}, {"description", e->Description()}, {"help", Optional(e->Help())}});
   t["entries"] = entries;
   Json bits = Json::array();
-  for (const auto& b : spec->BitEnumValues()) {
+  for (const auto& b : type_spec->BitEnumValues()) {
     Json bit{{"mask", b->Mask()}, {"description", b->Description()}, {"help", Optional(b->Help())},
              {"action_method", ReferenceJson(b->ActionMethod())}};
     auto flags = b->ClassFlags();
@@ -64,9 +64,9 @@ Json TypeJson(const Ref<hart::ITypeSpec>& spec) {
     bits.push_back(bit);
   }
   t["bit_entries"] = bits;
-  auto array = spec->IndexedArray();
+  auto array = type_spec->IndexedArray();
   t["indexed_array"] = array && array->Reference() ? Json(array->Reference()->Name()) : Json(nullptr);
-  auto values = spec->IndexValues();
+  auto values = type_spec->IndexValues();
   if (values) {
     Json list = Json::array();
     for (std::int32_t i = 0, n = values->Count(); i < n; ++i) list.push_back(VariantJson(values->Item(i)));

@@ -125,12 +125,12 @@ void CommandRoutes::Build() {
     std::vector<Variant> values;
     {
       hart::Trace::Pause quiet;
-      auto spec = index->TypeSpec();
-      if (auto list = spec->IndexValues()) {
+      auto type_spec = index->TypeSpec();
+      if (auto list = type_spec->IndexValues()) {
         for (std::int32_t i = 0; i < list->Count(); ++i)
           values.push_back(Variant::I4(static_cast<std::int32_t>(list->Item(i).ToInteger())));
       } else {
-        for (const auto& entry : spec->EnumValues()) values.push_back(Variant::I4(entry->Value()));
+        for (const auto& entry : type_spec->EnumValues()) values.push_back(Variant::I4(entry->Value()));
       }
     }
     HeldValue saved(index);

@@ -40,13 +40,13 @@ std::string ValueText(Host& host, const std::string& variable, Language language
   hart::Trace::Pause quiet;
   auto v = host.Variable(variable);
   Variant value = v->Value().Deref();
-  auto spec = v->TypeSpec();
-  if (spec->TypeCode() == static_cast<std::int32_t>(hart::TypeCode::Enumerated) && value.IsNumeric()) {
-    if (auto entry = spec->EnumValue(static_cast<std::int32_t>(value.ToInteger())))
+  auto type_spec = v->TypeSpec();
+  if (type_spec->TypeCode() == static_cast<std::int32_t>(hart::TypeCode::Enumerated) && value.IsNumeric()) {
+    if (auto entry = type_spec->EnumValue(static_cast<std::int32_t>(value.ToInteger())))
       return Trimmed(PickLanguage(entry->Description(), language));
   }
   if (value.IsEmpty()) value = Variant::I4(0);
-  return WithDisplayFormat(spec->DisplayFormat().value_or(""), value);
+  return WithDisplayFormat(type_spec->DisplayFormat().value_or(""), value);
 }
 
 std::string UnitText(Host& host, const std::string& variable, Language language) {

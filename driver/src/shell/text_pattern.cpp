@@ -11,12 +11,12 @@ std::string ExpandPattern(std::string_view pattern, int n) {
     if (pattern.compare(i, 2, "{n") == 0) {
       std::size_t close = pattern.find('}', i);
       if (close != std::string_view::npos) {
-        std::string_view spec = pattern.substr(i + 2, close - i - 2);  // "", ":>2", ":<16"
+        std::string_view pattern_field = pattern.substr(i + 2, close - i - 2);  // "", ":>2", ":<16"
         std::size_t width = 0;
         char align = '>';
-        if (spec.size() >= 3 && spec[0] == ':') {
-          align = spec[1];
-          for (char c : spec.substr(2)) width = width * 10 + static_cast<std::size_t>(c - '0');
+        if (pattern_field.size() >= 3 && pattern_field[0] == ':') {
+          align = pattern_field[1];
+          for (char c : pattern_field.substr(2)) width = width * 10 + static_cast<std::size_t>(c - '0');
         }
         std::size_t pad = width > number.size() ? width - number.size() : 0;
         if (align == '>') out.append(pad, ' ');

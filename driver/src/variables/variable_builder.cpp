@@ -52,13 +52,13 @@ std::string_view VolumeDisplayFormat(const hart::Kernel& kernel) {
   return "6.2f";
 }
 
-void AddLocal(const Ref<hart::ITypeSpec>& spec, std::int32_t value, std::string_view description,
+void AddLocal(const Ref<hart::ITypeSpec>& type_spec, std::int32_t value, std::string_view description,
               std::string_view help) {
   auto entry = New<hart::IEnumValue>();
   entry->SetValue(value);
   entry->SetDescription(description);
   entry->SetHelp(help);
-  spec->AddEnumValue(value, entry);
+  type_spec->AddEnumValue(value, entry);
 }
 
 // The description a table variable holds for `value` at this moment.
@@ -67,13 +67,13 @@ std::string TableDescription(const hart::Kernel& kernel, std::string_view table,
   return variable->TypeSpec()->EnumValue(value)->Description();
 }
 
-void AddImported(const Ref<hart::ITypeSpec>& spec, const hart::Kernel& kernel, std::string_view table,
+void AddImported(const Ref<hart::ITypeSpec>& type_spec, const hart::Kernel& kernel, std::string_view table,
                  std::int32_t value) {
   auto entry = New<hart::IEnumValue>();
   entry->SetValue(value);
   entry->SetDescription(TableDescription(kernel, table, value));
   entry->SetHelp("");
-  spec->AddEnumValue(value, entry);
+  type_spec->AddEnumValue(value, entry);
 }
 
 // Values of a table variable's rows, in their order.
@@ -93,7 +93,7 @@ void ForEachTableValue(std::span<const EntryDef> entries, F&& f) {
   }
 }
 
-void AddBitWithoutStatus(const Ref<hart::ITypeSpec>& spec, std::int32_t mask, std::string_view description) {
+void AddBitWithoutStatus(const Ref<hart::ITypeSpec>& type_spec, std::int32_t mask, std::string_view description) {
   auto entry = New<hart::IBitEnumValue>();
   entry->SetMask(mask);
   entry->SetDescription(description);
@@ -101,10 +101,10 @@ void AddBitWithoutStatus(const Ref<hart::ITypeSpec>& spec, std::int32_t mask, st
   entry->SetActionMethod(nullptr);
   entry->SetClassFlags(nullptr);
   entry->SetStatusClasses(nullptr);
-  spec->AddBitEnumValue(mask, entry);
+  type_spec->AddBitEnumValue(mask, entry);
 }
 
-void AddBitWithStatus(const Ref<hart::ITypeSpec>& spec, const EntryDef& e) {
+void AddBitWithStatus(const Ref<hart::ITypeSpec>& type_spec, const EntryDef& e) {
   auto entry = New<hart::IBitEnumValue>();
   entry->SetMask(e.value);
   entry->SetDescription(e.text);
@@ -123,27 +123,27 @@ void AddBitWithStatus(const Ref<hart::ITypeSpec>& spec, const EntryDef& e) {
   }
   for (std::int8_t code : e.status)
     if (code >= 0) entry->StatusClasses()->SetStatus(code, true);
-  spec->AddBitEnumValue(e.value, entry);
+  type_spec->AddBitEnumValue(e.value, entry);
 }
 
-void AddEntries(const Ref<hart::ITypeSpec>& spec, std::span<const EntryDef> entries, const hart::Kernel& kernel) {
+void AddEntries(const Ref<hart::ITypeSpec>& type_spec, std::span<const EntryDef> entries, const hart::Kernel& kernel) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const EntryDef& e = entries[i];
     switch (e.kind) {
-      case EntryKind::Local: AddLocal(spec, e.value, e.text, e.help); break;
+      case EntryKind::Local: AddLocal(type_spec, e.value, e.text, e.help); break;
       case EntryKind::Reserved:
-        for (const auto& r : kReservedRows) AddLocal(spec, r.value, r.text, r.help);
+        for (const auto& r : kReservedRows) AddLocal(type_spec, r.value, r.text, r.help);
         break;
       case EntryKind::Numbered:
-        for (std::int32_t v = e.value; v <= e.last; ++v) AddLocal(spec, v, ExpandPattern(e.text, v), "");
+        for (std::int32_t v = e.value; v <= e.last; ++v) AddLocal(type_spec, v, ExpandPattern(e.text, v), "");
         break;
-      case EntryKind::Import: AddImported(spec, kernel, e.text, e.value); break;
+      case EntryKind::Import: AddImported(type_spec, kernel, e.text, e.value); break;
       case EntryKind::ImportAll:
-        ForEachTableValue(FindVariable(e.text)->entries, [&](std::int32_t v) { AddImported(spec, kernel, e.text, v); });
+        ForEachTableValue(FindVariable(e.text)->entries, [&](std::int32_t v) { AddImported(type_spec, kernel, e.text, v); });
         break;
-      case EntryKind::Bit: AddBitWithStatus(spec, e); break;
-      case EntryKind::SpareBit: AddBitWithoutStatus(spec, e.value, ""); break;
-      case EntryKind::ImportBit: AddBitWithoutStatus(spec, e.value, TableDescription(kernel, e.text, e.value)); break;
+      case EntryKind::Bit: AddBitWithStatus(type_spec, e); break;
+      case EntryKind::SpareBit: AddBitWithoutStatus(type_spec, e.value, ""); break;
+      case EntryKind::ImportBit: AddBitWithoutStatus(type_spec, e.value, TableDescription(kernel, e.text, e.value)); break;
       case EntryKind::OnlyIf:
         if (!Holds(*e.rule, kernel)) i += static_cast<std::size_t>(e.last);
         break;
@@ -151,46 +151,46 @@ void AddEntries(const Ref<hart::ITypeSpec>& spec, std::span<const EntryDef> entr
   }
 }
 
-void BuildIndexType(const Ref<hart::ITypeSpec>& spec, std::string_view array, const hart::Kernel& kernel) {
-  spec->SetIndexedArray(kernel->ResolveArray(PlainReference(array, hart::kArrayKind))->AsItem()->AsArray());
-  spec->SetIndexValues(New<hart::IIndexValueList>());
-  auto elements = spec->IndexedArray()->Elements();
+void BuildIndexType(const Ref<hart::ITypeSpec>& type_spec, std::string_view array, const hart::Kernel& kernel) {
+  type_spec->SetIndexedArray(kernel->ResolveArray(PlainReference(array, hart::kArrayKind))->AsItem()->AsArray());
+  type_spec->SetIndexValues(New<hart::IIndexValueList>());
+  auto elements = type_spec->IndexedArray()->Elements();
   for (std::int32_t i = 0, count = elements->Count(); i < count; ++i)
-    spec->IndexValues()->Add(Variant::I2(elements->Item(i)->Index()));
+    type_spec->IndexValues()->Add(Variant::I2(elements->Item(i)->Index()));
 }
 
 void BuildType(const Ref<hart::IVariable>& variable, const VariableDef& def, const hart::Kernel& kernel) {
-  Ref<hart::ITypeSpec> spec;
+  Ref<hart::ITypeSpec> type_spec;
   if (def.type == TypeCode::Float || def.type == TypeCode::Signed) {
-    spec = New<hart::ITypeSpec>();
-    variable->SetTypeSpec(spec);
+    type_spec = New<hart::ITypeSpec>();
+    variable->SetTypeSpec(type_spec);
   } else {
-    spec = variable->TypeSpec();
+    type_spec = variable->TypeSpec();
   }
-  spec->SetTypeCode(static_cast<std::int32_t>(def.type));
-  if (def.size) spec->SetSize(def.size);
+  type_spec->SetTypeCode(static_cast<std::int32_t>(def.type));
+  if (def.size) type_spec->SetSize(def.size);
   if (IsArithmetic(def.type)) {
-    spec->SetScalingFactor(IntegerConstant(1));
-    spec->SetDisplayFormat(kDefaultFormat);
-    spec->SetEditFormat(kDefaultFormat);
-    spec->SetArithmeticFlags(0);
+    type_spec->SetScalingFactor(IntegerConstant(1));
+    type_spec->SetDisplayFormat(kDefaultFormat);
+    type_spec->SetEditFormat(kDefaultFormat);
+    type_spec->SetArithmeticFlags(0);
     if (def.display_rule == DisplayRule::ByVolumeFormat) {
-      spec->SetDisplayFormat(VolumeDisplayFormat(kernel));
+      type_spec->SetDisplayFormat(VolumeDisplayFormat(kernel));
     } else if (!def.display.empty()) {
-      spec->SetDisplayFormat(def.display);
+      type_spec->SetDisplayFormat(def.display);
     }
-    if (!def.edit.empty()) spec->SetEditFormat(def.edit);
-    if (def.min.kind != LimitKind::None) spec->SetMinValue(0, LimitValue(def.min, kernel));
-    if (def.max.kind != LimitKind::None) spec->SetMaxValue(0, LimitValue(def.max, kernel));
+    if (!def.edit.empty()) type_spec->SetEditFormat(def.edit);
+    if (def.min.kind != LimitKind::None) type_spec->SetMinValue(0, LimitValue(def.min, kernel));
+    if (def.max.kind != LimitKind::None) type_spec->SetMaxValue(0, LimitValue(def.max, kernel));
   }
   if (def.type == TypeCode::Enumerated) {
-    if (def.limit >= 0) spec->SetEnumLimit(def.limit);
-    AddEntries(spec, def.entries, kernel);
+    if (def.limit >= 0) type_spec->SetEnumLimit(def.limit);
+    AddEntries(type_spec, def.entries, kernel);
   } else if (def.type == TypeCode::BitEnumerated) {
-    if (def.limit >= 0) spec->SetBitEnumLimit(def.limit);
-    AddEntries(spec, def.entries, kernel);
+    if (def.limit >= 0) type_spec->SetBitEnumLimit(def.limit);
+    AddEntries(type_spec, def.entries, kernel);
   } else if (def.type == TypeCode::Index) {
-    BuildIndexType(spec, def.indexed_array, kernel);
+    BuildIndexType(type_spec, def.indexed_array, kernel);
   }
 }
 

@@ -77,15 +77,15 @@ DeviceSession::DeviceSession(std::shared_ptr<SimulatedTransmitter> device, std::
 
 void DeviceSession::Save() const { SaveTransmitter(*device_, state_path_); }
 
-std::unique_ptr<DeviceSession> OpenDevice(std::string_view spec, Clock clock) {
+std::unique_ptr<DeviceSession> OpenDevice(std::string_view name, Clock clock) {
   std::string path;
-  if (spec == "sim") {
+  if (name == "sim") {
     path = DefaultStatePath();
-  } else if (spec.starts_with("sim:")) {
-    path = std::string(spec.substr(4));
+  } else if (name.starts_with("sim:")) {
+    path = std::string(name.substr(4));
     if (path.empty()) throw HostFailure("device 'sim:' names no state file (expected sim:FILE)");
   } else {
-    throw HostFailure("unknown device '" + std::string(spec) + "' (expected sim or sim:FILE)");
+    throw HostFailure("unknown device '" + std::string(name) + "' (expected sim or sim:FILE)");
   }
   auto device = LoadTransmitter(path, std::move(clock));
   return std::make_unique<DeviceSession>(std::move(device), std::move(path));

@@ -45,11 +45,11 @@ int DaysInMonth(int month, int year) {
 
 }  // namespace
 
-WireType WireTypeOf(const Ref<hart::ITypeSpec>& spec, std::string_view variable) {
+WireType WireTypeOf(const Ref<hart::ITypeSpec>& type_spec, std::string_view variable) {
   hart::Trace::Pause quiet;
-  auto code = spec ? spec->TypeCode() : std::nullopt;
+  auto code = type_spec ? type_spec->TypeCode() : std::nullopt;
   if (!code) throw CodecError("variable " + std::string(variable) + " has no type");
-  int size = spec->Size().value_or(0);
+  int size = type_spec->Size().value_or(0);
   switch (static_cast<TypeCode>(*code)) {
     case TypeCode::Float: return {TypeCode::Float, 4};
     case TypeCode::BitEnumerated: return {TypeCode::BitEnumerated, 1};

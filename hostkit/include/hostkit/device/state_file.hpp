@@ -39,6 +39,6 @@ class DeviceSession {
 
 // "sim" (the default state file) or "sim:FILE". HostFailure for anything else or an empty FILE;
 // StateError for a bad state file.
-std::unique_ptr<DeviceSession> OpenDevice(std::string_view spec, Clock clock = SystemClock());
+std::unique_ptr<DeviceSession> OpenDevice(std::string_view name, Clock clock = SystemClock());
 
 }  // namespace hostkit::device

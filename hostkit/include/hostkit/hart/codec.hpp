@@ -34,7 +34,7 @@ struct WireType {
 };
 
 // The wire type of a built variable. CodecError naming `variable` for a type without encoding.
-WireType WireTypeOf(const hart::Ref<hart::ITypeSpec>& spec, std::string_view variable);
+WireType WireTypeOf(const hart::Ref<hart::ITypeSpec>& type_spec, std::string_view variable);
 // Bytes the type takes on the wire.
 std::size_t WireSize(const WireType& type);
 // The whole numbers an integer type carries.
