@@ -83,8 +83,8 @@ constexpr std::array<std::string_view, Count> PoolViews(const std::array<char, C
   return views;
 }
 
-constexpr std::uint32_t Fnv1a(std::string_view s) {
-  std::uint32_t h = 2166136261u;
+constexpr std::uint32_t Fnv1a(std::string_view s, std::uint32_t seed = 0) {
+  std::uint32_t h = 2166136261u ^ seed;
   for (char c : s) {
     h ^= static_cast<unsigned char>(c);
     h *= 16777619u;
@@ -92,32 +92,38 @@ constexpr std::uint32_t Fnv1a(std::string_view s) {
   return h;
 }
 
+// At most a quarter full, so probe runs stay short.
 constexpr std::size_t TableSize(std::size_t n) {
   std::size_t size = 8;
-  while (size < 2 * n) size *= 2;
+  while (size < 4 * n) size *= 2;
   return size;
 }
 
-// Exact lookup of a name among `Count` names: the name's position, or -1.
+// Exact lookup of a name among `Count` names: the name's position, or -1. Each slot keeps its
+// name's full hash, so passing another name's slot costs one integer comparison, and the hash
+// seed is the one (of a few tried at compile time) with the shortest longest probe run: every
+// name, wherever it stands in the catalog, is found after about the same work.
 template <std::size_t Count>
 class NameIndex {
  public:
   static constexpr std::size_t kSlots = TableSize(Count);
+  static constexpr std::uint32_t kSeedsTried = 8;
 
   constexpr explicit NameIndex(const std::array<std::string_view, Count>& names) : names_(names) {
-    for (auto& s : slots_) s = -1;
-    for (std::size_t i = 0; i < Count; ++i) {
-      std::size_t slot = Fnv1a(names[i]) & (kSlots - 1);
-      while (slots_[slot] != -1) slot = (slot + 1) & (kSlots - 1);
-      slots_[slot] = static_cast<std::int16_t>(i);
+    std::size_t best = kSlots + 1;
+    std::uint32_t best_seed = 0;
+    for (std::uint32_t seed = 0; seed < kSeedsTried; ++seed) {
+      Fill(seed * 0x9E3779B9u);
+      if (std::size_t longest = LongestProbe(); longest < best) best = longest, best_seed = seed * 0x9E3779B9u;
     }
+    Fill(best_seed);
   }
 
   constexpr int Find(std::string_view name) const {
-    std::size_t slot = Fnv1a(name) & (kSlots - 1);
-    while (slots_[slot] != -1) {
-      if (names_[static_cast<std::size_t>(slots_[slot])] == name) return slots_[slot];
-      slot = (slot + 1) & (kSlots - 1);
+    std::uint32_t h = Fnv1a(name, seed_);
+    for (std::size_t slot = h & (kSlots - 1); slots_[slot].index != -1; slot = (slot + 1) & (kSlots - 1)) {
+      const Slot& s = slots_[slot];
+      if (s.hash == h && names_[static_cast<std::size_t>(s.index)] == name) return s.index;
     }
     return -1;
   }
@@ -128,9 +134,38 @@ class NameIndex {
     return true;
   }
 
+  // The most slots any name's lookup visits.
+  constexpr std::size_t LongestProbe() const {
+    std::size_t longest = 0;
+    for (std::size_t slot = 0; slot < kSlots; ++slot) {
+      if (slots_[slot].index == -1) continue;
+      std::size_t home = slots_[slot].hash & (kSlots - 1);
+      std::size_t run = ((slot + kSlots - home) & (kSlots - 1)) + 1;
+      if (run > longest) longest = run;
+    }
+    return longest;
+  }
+
  private:
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::int16_t index = -1;
+  };
+
+  constexpr void Fill(std::uint32_t seed) {
+    seed_ = seed;
+    for (auto& s : slots_) s = Slot{};
+    for (std::size_t i = 0; i < Count; ++i) {
+      std::uint32_t h = Fnv1a(names_[i], seed);
+      std::size_t slot = h & (kSlots - 1);
+      while (slots_[slot].index != -1) slot = (slot + 1) & (kSlots - 1);
+      slots_[slot] = Slot{h, static_cast<std::int16_t>(i)};
+    }
+  }
+
   std::array<std::string_view, Count> names_;
-  std::array<std::int16_t, kSlots> slots_{};
+  std::array<Slot, kSlots> slots_{};
+  std::uint32_t seed_ = 0;
 };
 
 // The names of a catalog list, expanded at compile time, with their lookup table.
@@ -142,6 +177,7 @@ struct ExpandedNames {
   static constexpr std::array<std::string_view, kCount> kNames = PoolViews<kCount, kChars>(kPool, Ranges);
   static constexpr NameIndex<kCount> kIndex{kNames};
   static_assert(kIndex.Unique(), "names of one kind must be unique");
+  static_assert(kIndex.LongestProbe() <= 4, "lookups stay short");
 };
 
 }  // namespace qvsmrw
