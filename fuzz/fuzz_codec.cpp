@@ -36,12 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          type.code == TypeCode::Index;
   if (unsigned_family && type.size == 4 && wire[0] >= 0x80) return 0;
   if (type.code == TypeCode::Float && std::isnan(value.AsFloat64())) return 0;
-  // Known and reported, not yet fixed: the largest floats decode to their shortest decimal, which
-  // as a double lies just above FLT_MAX, and the encoder refuses it (it compares the double with
-  // FLT_MAX instead of asking whether it rounds to a finite float).
-  if (type.code == TypeCode::Float && std::isfinite(value.AsFloat64()) &&
-      std::fabs(value.AsFloat64()) > std::numeric_limits<float>::max())
-    return 0;
   Bytes again;
   try {
     EncodeValue(type, value, again);

@@ -34,15 +34,7 @@ bool IsIntegerLiteral(std::string_view s) {
   return true;
 }
 
-// Known and reported, not yet fixed in ParseValue: it drops a leading '+' before reading the
-// number, so "+-5" reads as -5; and "nan(...)" reads as a float. Drop this exception with the fix.
-bool KnownLenience(std::string_view text) {
-  if (text.starts_with('+') || text.starts_with('-')) text.remove_prefix(1);
-  return text.starts_with('+') || text.starts_with('-') || text.starts_with("nan(");
-}
-
 void CheckValue(std::string_view text, const Variant& v) {
-  if (v.type() != Variant::Type::String && KnownLenience(text)) return;
   switch (v.type()) {
     case Variant::Type::Empty: Check(text.empty(), "only the empty text is the empty value", text); break;
     case Variant::Type::Int32: Check(IsIntegerLiteral(text), "an integer from a text that is no integer literal", text); break;

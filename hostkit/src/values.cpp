@@ -1,6 +1,8 @@
 #include "hostkit/values.hpp"
 
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 #include "hostkit/driver.hpp"
@@ -13,6 +15,9 @@ qvs::hart::Variant ParseValue(std::string_view text) {
   if (text.empty()) return Variant();
   const char* begin = text.data();
   const char* end = text.data() + text.size();
+  // A leading '+' is the number's sign only when a digit or a point follows ("+-5" is text).
+  if (*begin == '+' && (text.size() == 1 || !(std::isdigit(static_cast<unsigned char>(text[1])) || text[1] == '.')))
+    return Variant::Str(std::string(text));
   std::int64_t integer = 0;
   auto [int_end, int_error] = std::from_chars(*begin == '+' ? begin + 1 : begin, end, integer);
   if (int_error == std::errc() && int_end == end && integer >= INT32_MIN && integer <= INT32_MAX)
@@ -21,7 +26,8 @@ qvs::hart::Variant ParseValue(std::string_view text) {
   double real = 0;
   auto [real_end, real_error] =
       std::from_chars(*begin == '+' ? begin + 1 : begin, end, real, std::chars_format::general);
-  if (looks_real && real_error == std::errc() && real_end == end) return Variant::R8(real);
+  // Only a finite number with a point or an exponent is a float ("nan(e)" and "inf" are text).
+  if (looks_real && real_error == std::errc() && real_end == end && std::isfinite(real)) return Variant::R8(real);
   return Variant::Str(std::string(text));
 }
 

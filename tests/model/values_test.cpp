@@ -14,6 +14,9 @@ TEST(Settings, ValuesAreTypedByTheirLiteral) {
       {"a=121.4", Variant::R8(121.4)},   {"a=1e3", Variant::R8(1000.0)},     {"a=-0.5", Variant::R8(-0.5)},
       {"a=", Variant()},                 {"a=METER", Variant::Str("METER")}, {"a=12abc", Variant::Str("12abc")},
       {"a=1.2.3", Variant::Str("1.2.3")}, {"a=x=y", Variant::Str("x=y")},
+      // found by fuzzing: a second sign, and not-a-number texts, stay text
+      {"a=+-5", Variant::Str("+-5")},    {"a=+-0.5", Variant::Str("+-0.5")}, {"a=nan(e)", Variant::Str("nan(e)")},
+      {"a=inf.0", Variant::Str("inf.0")}, {"a=+", Variant::Str("+")},
   };
   for (const auto& [text, value] : cases) {
     auto s = hostkit::ParseSetting(text);

@@ -190,8 +190,13 @@ void EncodeValue(const WireType& type, const Variant& value, Bytes& out) {
     case TypeCode::Float: {
       if (!v.IsNumeric()) throw CodecError("a floating-point value expects a number, not " + Quoted(v.ToDisplayString()));
       double d = v.ToDouble();
-      if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+      // Doubles up to half a float step above the largest float round to it (the shortest
+      // decimal of FLT_MAX is such a double); anything larger does not fit.
+      constexpr double kLargest = std::numeric_limits<float>::max();
+      constexpr double kHalfStep = 0x1p103;
+      if (std::isfinite(d) && std::fabs(d) >= kLargest + kHalfStep)
         throw CodecError(v.ToDisplayString() + " does not fit a 4-byte float");
+      if (std::isfinite(d) && std::fabs(d) > kLargest) d = std::copysign(kLargest, d);
       PutFloat(out, static_cast<float>(d));
       return;
     }
