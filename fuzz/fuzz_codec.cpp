@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (wire.size() < wire_size) return 0;
   wire = wire.first(wire_size);
 
-  hostkit::hart::Variant value = DecodeValue(type, wire);
+  qvs::hart::Variant value = DecodeValue(type, wire);
   // Known and reported, not yet fixed: a 4-byte unsigned value above 2^31-1 decodes to a negative
   // 32-bit integer, which the encoder refuses. No variable of this driver is that wide.
   bool unsigned_family = type.code == TypeCode::Unsigned || type.code == TypeCode::Enumerated ||

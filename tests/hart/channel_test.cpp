@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "hostkit/device/simulated_transmitter.hpp"
+#include "hostkit/hart/command_items.hpp"
 #include "hostkit/hart/device_link.hpp"
 #include "hostkit/method_runtime.hpp"
 

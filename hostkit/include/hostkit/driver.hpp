@@ -9,18 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "hostkit/failure.hpp"
 #include "qvs/hart/comps.hpp"
 
 namespace hostkit {
 
 namespace hart = qvs::hart;
-
-// A failure of the host itself (a driver that cannot be loaded, bad user input): the message
-// names what was wrong.
-class HostFailure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The driver library that the build produced (or $QVSMRW_DRIVER when set).
 std::string DefaultDriverPath();

@@ -17,11 +17,6 @@ namespace {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-bool IsIntegerType(TypeCode code) {
-  return code == TypeCode::Signed || code == TypeCode::Unsigned || code == TypeCode::Enumerated ||
-         code == TypeCode::BitEnumerated || code == TypeCode::Index;
-}
-
 // A numeric value that must be a whole number of the given range.
 std::int64_t WholeNumber(const Variant& value, std::int64_t low, std::int64_t high, const char* what) {
   const Variant& v = value.Deref();
@@ -78,6 +73,11 @@ std::size_t WireSize(const WireType& type) {
     case TypeCode::PackedAscii: return static_cast<std::size_t>(type.size) * 3 / 4;
     default: return static_cast<std::size_t>(type.size);
   }
+}
+
+bool IsIntegerType(TypeCode code) {
+  return code == TypeCode::Signed || code == TypeCode::Unsigned || code == TypeCode::Enumerated ||
+         code == TypeCode::BitEnumerated || code == TypeCode::Index;
 }
 
 IntegerRange RangeOf(const WireType& type) {
@@ -251,50 +251,6 @@ Variant DecodeValue(const WireType& type, ByteView in) {
     case TypeCode::Date: return Variant::Str(DateText({in[0], in[1], 1900 + in[2]}));
     default: return Variant::I4(static_cast<std::int32_t>(GetUnsigned(in)));
   }
-}
-
-std::vector<WireItem> ResolveItems(Host& host, const Ref<hart::IDataItemList>& list, std::string_view command,
-                                   std::string_view side) {
-  std::vector<WireItem> items;
-  std::int32_t count = 0;
-  {
-    hart::Trace::Pause quiet;
-    count = list ? list->Count() : 0;
-  }
-  for (std::int32_t i = 0; i < count; ++i) {
-    Ref<hart::IDataItem> item;
-    WireItem w;
-    Ref<hart::IItemReference> reference;
-    {
-      hart::Trace::Pause quiet;
-      item = list->Item(i);
-      if (item->Kind() == 0) {
-        w.constant = true;
-        w.constant_value = static_cast<std::uint8_t>(item->ConstantValue());
-        items.push_back(std::move(w));
-        continue;
-      }
-      reference = item->Reference();
-      w.mask = static_cast<std::uint32_t>(item->Mask());
-      w.info = item->IsInfo();
-      w.index = item->IsIndex();
-    }
-    if (!reference) {
-      throw CodecError("command " + std::string(command) + ": " + std::string(side) + " item " + std::to_string(i + 1) +
-                       " refers to nothing (its reference could not be resolved)");
-    }
-    w.name = reference->Name();
-    w.variable = host.ResolveVariable(reference);
-    if (!w.variable) {
-      throw CodecError("command " + std::string(command) + ": " + std::string(side) + " item " + std::to_string(i + 1) +
-                       " refers to " + w.name + ", which is not a variable");
-    }
-    w.type = WireTypeOf(w.variable->TypeSpec(), w.name);
-    if (w.mask != 0 && (w.mask > 0xFF || !IsIntegerType(w.type.code)))
-      throw CodecError("command " + std::string(command) + ": the mask of " + w.name + " does not fit one byte");
-    items.push_back(std::move(w));
-  }
-  return items;
 }
 
 namespace {

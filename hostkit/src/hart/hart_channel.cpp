@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "hostkit/hart/command_items.hpp"
 #include "qvs/hart/trace.hpp"
 
 namespace hostkit::comm {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "hostkit/driver.hpp"
+#include "hostkit/failure.hpp"
 #include "hostkit/hart/frame.hpp"
 
 namespace hostkit::comm {

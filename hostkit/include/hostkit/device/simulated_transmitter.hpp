@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "hostkit/driver.hpp"
+#include "hostkit/failure.hpp"
 #include "hostkit/hart/codec.hpp"
 #include "hostkit/hart/frame.hpp"
 

@@ -1,6 +1,7 @@
 // The HART data encodings, driven by the types of the host's variables: values to bytes and
 // back, and the data items of one side of a built command to a byte string and back. The codec
-// knows types, never particular commands.
+// knows types, never particular commands, and nothing of the host (hart/command_items.hpp binds
+// a command's items to the host's variables).
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hostkit/host.hpp"
+#include "qvs/hart/comps.hpp"
 
 namespace hostkit::comm {
 
@@ -43,6 +44,8 @@ struct IntegerRange {
   std::int64_t high = 0;
 };
 IntegerRange RangeOf(const WireType& type);
+// Signed, unsigned, enumerated, bit-enumerated and index values.
+bool IsIntegerType(TypeCode code);
 
 // ---- primitives, big-endian ----
 void PutUnsigned(Bytes& out, std::uint32_t value, std::size_t size);
@@ -88,10 +91,6 @@ struct WireItem {
   bool index = false;
 };
 
-// The items of a built command's request or reply with their variables resolved (and built)
-// through the host. CodecError naming the command for an item whose reference is Nothing.
-std::vector<WireItem> ResolveItems(Host& host, const hart::Ref<hart::IDataItemList>& list, std::string_view command,
-                                   std::string_view side);
 // Bytes the items take (masked neighbours share one byte).
 std::size_t ItemsSize(const std::vector<WireItem>& items);
 // Encodes the current values of the items' variables.
