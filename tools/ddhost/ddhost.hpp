@@ -64,5 +64,6 @@ void AddModelCommands(CLI::App& app, const Global& g, Commands& out);   // info,
 void AddTreeCommand(CLI::App& app, const Global& g, Commands& out);     // tree
 void AddDeviceCommands(CLI::App& app, const Global& g, Commands& out);  // read, write, upload, download
 void AddRunCommand(CLI::App& app, const Global& g, Commands& out);      // run
+void AddServeCommand(CLI::App& app, const Global& g, Commands& out);    // serve
 
 }  // namespace ddhost

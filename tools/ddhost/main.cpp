@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   ddhost::AddTreeCommand(app, global, commands);
   ddhost::AddDeviceCommands(app, global, commands);
   ddhost::AddRunCommand(app, global, commands);
+  ddhost::AddServeCommand(app, global, commands);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

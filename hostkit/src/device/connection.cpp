@@ -10,6 +10,7 @@ std::unique_ptr<Connection> Connection::Open(std::shared_ptr<Host> host, const C
   comm::ChannelOptions channel;
   channel.polling_address = options.polling_address;
   channel.frame_log = options.frame_log;
+  channel.frame_observer = options.frame_observer;
   channel.capture = c->capture_.get();
   channel.clock = c->clock_;
   c->channel_ = std::make_shared<comm::HartChannel>(host, c->device_->Link(), channel);

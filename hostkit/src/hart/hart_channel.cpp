@@ -35,6 +35,7 @@ Bytes HartChannel::Target(std::int16_t number) const {
 }
 
 void HartChannel::Log(const char* arrow, ByteView frame, const std::string& note) {
+  if (options_.frame_observer) options_.frame_observer(arrow[0] == '-', frame, note, Now());
   if (!options_.frame_log) return;
   *options_.frame_log << arrow << " " << Hex(frame) << "\n   " << note << "\n";
 }

@@ -16,6 +16,8 @@ struct ConnectOptions {
   std::string device = "sim";       // "sim" or "sim:FILE"
   std::ostream* frame_log = nullptr;  // --frames
   std::string capture_path;          // --pcap FILE
+  // Every frame as it passes (ChannelOptions::frame_observer).
+  decltype(comm::ChannelOptions::frame_observer) frame_observer;
   std::uint8_t polling_address = 0;
   Clock clock;                       // device and capture time; the system clock when empty
 };

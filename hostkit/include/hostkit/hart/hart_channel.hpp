@@ -27,6 +27,9 @@ struct ChannelOptions {
   std::ostream* frame_log = nullptr;  // every request and reply, hex and summary
   CaptureWriter* capture = nullptr;   // every exchange as HART-IP
   std::function<double()> clock;      // capture times; the system clock when empty
+  // Every frame as it passes, for a host that keeps its own log: the direction, the frame as on
+  // the wire (empty: no reply came), the log's summary and the time.
+  std::function<void(bool to_device, ByteView frame, const std::string& summary, double time)> frame_observer;
 };
 
 class HartChannel final : public CommandChannel {

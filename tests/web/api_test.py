@@ -1,0 +1,253 @@
+"""The JSON API of ddhost serve on the simulated transmitter: every route, its errors, the rules
+that guard it, and a clean stop."""
+import http.client
+import json
+import subprocess
+import time
+import unittest
+
+from serve import DDHOST, Server
+
+
+def names(menu):
+    return {item["name"]: item for item in menu["items"]}
+
+
+class ApiTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+
+    def error(self, status, expected_status, kind, exit_status=None):
+        self.assertEqual(status[0], expected_status, status[2])
+        self.assertEqual(status[2]["status"], kind)
+        self.assertEqual(status[2]["exit"], exit_status)
+        self.assertTrue(status[2]["error"])
+        return status[2]["error"]
+
+    def test_page_files_only_from_the_binary(self):
+        status, response, body = self.server.get("/")
+        self.assertEqual(status, 200)
+        self.assertIn(b'src="/app.js"', body)
+        self.assertIn("script-src 'self'", response.getheader("Content-Security-Policy"))
+        for path, kind in (("/app.js", "text/javascript"), ("/style.css", "text/css")):
+            status, response, _ = self.server.get(path)
+            self.assertEqual((status, response.getheader("Content-Type").split(";")[0]), (200, kind))
+        for path in ("/../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd", "/CMakeLists.txt", "/api/nothing", "/index.html/x"):
+            with self.subTest(path=path):
+                status, _, body = self.server.get(path)
+                self.assertIn(status, (400, 404))
+                self.assertNotIn(b"root:", body if isinstance(body, bytes) else json.dumps(body).encode())
+
+    def test_identity(self):
+        device = self.server.ok("GET", "/api/device")
+        self.assertEqual(device["values"]["tag"]["text"], "LT-101")
+        self.assertEqual(device["values"]["transmitter_revision"]["text"], "4")
+        self.assertIn("simulated", device["link"])
+        self.assertEqual(device["language"], "en")
+
+    def test_menus_with_values_units_and_hidden_items(self):
+        root = names(self.server.ok("GET", "/api/menu?name=root_menu"))
+        self.assertEqual(root["matrix_parameters"]["kind"], "menu")
+        calibration = names(self.server.ok("GET", "/api/menu?name=Main_function"))
+        empty = calibration["vh01_empty_calibration"]
+        self.assertEqual((empty["label"], empty["unit"], empty["writable"]), ("EMPTY CALIBRATION", "METER", True))
+        self.assertRegex(empty["text"], r"^\d+\.\d{3}$")
+        self.assertFalse(calibration["vh00_measured_parameter"]["writable"])
+        # The linearization points do not apply while the linearization is linear.
+        linearization = names(self.server.ok("GET", "/api/menu?name=Linearization"))
+        self.assertIn("vh20_type_of_lin", linearization)
+        self.assertNotIn("x_1", linearization)
+        simulate = names(self.server.ok("GET", "/api/menu?name=Diagnostic"))
+        self.assertEqual((simulate["sim_level"]["kind"], simulate["sim_level"]["label"]), ("method", "SIM. LEVEL"))
+        german = names(self.server.ok("GET", "/api/menu?name=Main_function&lang=de"))
+        self.assertEqual(german["vh01_empty_calibration"]["label"], "ABGLEICH LEER")
+        self.error(self.server.get("/api/menu?name=no_such_menu"), 404, "not-found")
+        self.error(self.server.get("/api/menu?name=root_menu&lang=xx"), 400, "bad-input", 2)
+
+    def test_variable_editors(self):
+        cases = [
+            ("vh01_empty_calibration", {"type": "number", "min": 0, "max": 37}),
+            ("vh26_value", {"type": "integer", "min": 0, "max": 4}),
+            ("tag", {"type": "text", "length": 8}),
+            ("date", {"type": "date"}),
+        ]
+        for name, expected in cases:
+            with self.subTest(name=name):
+                editor = self.server.ok("GET", "/api/variable?name=" + name)["editor"]
+                self.assertEqual({k: editor.get(k) for k in expected}, expected)
+        unit = self.server.ok("GET", "/api/variable?name=vh85_select_distance_unit")
+        self.assertEqual(unit["editor"]["type"], "enum")
+        self.assertIn({"value": 44, "text": "FEET"}, unit["editor"]["entries"])
+        self.error(self.server.get("/api/variable?name=nope"), 404, "not-found")
+
+    def test_read(self):
+        read = self.server.ok("POST", "/api/read", {"names": ["vh04_output_damping", "tag"]})
+        self.assertEqual(read["values"]["tag"]["text"], "LT-101")
+        self.assertEqual(read["values"]["vh04_output_damping"]["unit"], "s")
+        self.error(self.server.post("/api/read", {"names": ["nope"]}), 400, "bad-input", 2)
+        self.error(self.server.post("/api/read", {"names": "tag"}), 400, "bad-input", 2)
+
+    def frame_count(self):
+        return len(self.server.ok("GET", "/api/frames?last=500")["frames"])
+
+    def test_write_checked_before_anything_is_sent(self):
+        written = self.server.ok("POST", "/api/write", {"name": "vh02_full_calibration", "value": "12"})
+        self.assertEqual((written["text"], written["unit"]), ("12.000", "METER"))
+        before = self.frame_count()
+        for body in ({"name": "vh02_full_calibration", "value": "99"},
+                     {"name": "vh02_full_calibration", "value": "twelve"},
+                     {"name": "vh00_measured_parameter", "value": "1"},
+                     {"name": "nope", "value": "1"},
+                     {"name": "vh02_full_calibration", "value": 12}):
+            with self.subTest(body=body):
+                self.error(self.server.post("/api/write", body), 400, "bad-input", 2)
+        self.assertEqual(self.frame_count(), before, "a refused value sent something")
+        self.assertEqual(self.server.ok("POST", "/api/read", {"names": ["vh02_full_calibration"]})
+                         ["values"]["vh02_full_calibration"]["text"], "12.000")
+
+    def test_unit_change_converts_and_moves_the_limits(self):
+        try:
+            written = self.server.ok("POST", "/api/write", {"name": "vh85_select_distance_unit", "value": "FEET"})
+            self.assertEqual(written["text"], "FEET")
+            self.assertEqual(written["refreshed"]["vh01_empty_calibration"]["unit"], "FEET")
+            editor = self.server.ok("GET", "/api/variable?name=vh01_empty_calibration")["editor"]
+            self.assertAlmostEqual(editor["max"], 37 / 0.3048, places=1)
+        finally:
+            self.server.ok("POST", "/api/write", {"name": "vh85_select_distance_unit", "value": "METER"})
+
+    def test_method_with_prompts_and_abort(self):
+        self.server.ok("POST", "/api/write", {"name": "vh80_operating_mode", "value": "7"})
+        try:
+            self.error(self.server.post("/api/method/start", {"method": "no_method"}), 400, "bad-input", 2)
+            started = self.server.ok("POST", "/api/method/start", {"method": "sim_level"})
+            self.assertTrue(started["running"])
+            prompt = self.server.wait_method(lambda s: s["step"] and s["step"]["type"] == "prompt")
+            self.assertIn("SIM. LEVEL", prompt["step"]["text"])
+            # One master: the device is busy for anything else while the method runs.
+            self.error(self.server.post("/api/write", {"name": "tag", "value": "X"}), 409, "busy")
+            self.error(self.server.post("/api/method/start", {"method": "sim_level"}), 409, "busy")
+            self.error(self.server.post("/api/method/answer", {"step": prompt["step"]["id"] + 1, "value": "5"}),
+                       400, "bad-input", 2)
+            self.server.ok("POST", "/api/method/answer", {"step": prompt["step"]["id"], "value": "5"})
+            again = self.server.wait_method(
+                lambda s: s["step"] and s["step"]["type"] == "prompt" and s["step"]["id"] > prompt["step"]["id"])
+            self.assertIn("> 5", again["transcript"])
+            self.assertTrue(any("145" in line for line in again["transcript"]), again["transcript"])
+            self.server.ok("POST", "/api/method/abort", {})
+            ended = self.server.wait_method(lambda s: not s["running"])
+            self.assertEqual(ended["end"], "aborted")
+            self.assertEqual(ended["transcript"][-1], "sim_level ended by abort")
+            self.error(self.server.post("/api/method/abort", {}), 400, "bad-input", 2)
+        finally:
+            self.server.wait_method(lambda s: not s["running"])
+            self.server.ok("POST", "/api/write", {"name": "vh80_operating_mode", "value": "0"})
+
+    def test_events_stream_method_state(self):
+        connection = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=10)
+        try:
+            connection.request("GET", "/api/events")
+            response = connection.getresponse()
+            self.assertEqual(response.getheader("Content-Type"), "text/event-stream")
+            lines = []
+            while "" not in lines[1:] or len(lines) < 3:
+                lines.append(response.fp.readline().decode().rstrip("\n"))
+            self.assertIn("event: method", lines)
+            data = next(line for line in lines if line.startswith("data: "))
+            self.assertIn("running", json.loads(data[6:]))
+        finally:
+            connection.close()
+
+    def test_frame_log_and_capture(self):
+        self.server.ok("POST", "/api/read", {"names": ["vh04_output_damping"]})
+        frames = self.server.ok("GET", "/api/frames?last=2")["frames"]
+        self.assertEqual([f["direction"] for f in frames], ["request", "reply"])
+        self.assertEqual(frames[0]["command"], frames[1]["command"])
+        self.assertTrue(frames[0]["hex"] and frames[0]["summary"])
+        self.error(self.server.get("/api/frames?last=x"), 400, "bad-input", 2)
+        status, response, pcap = self.server.get("/api/capture.pcap")
+        self.assertEqual(status, 200)
+        self.assertIn("attachment", response.getheader("Content-Disposition"))
+        self.assertEqual(pcap[:4], bytes.fromhex("d4c3b2a1"))
+        self.assertGreater(len(pcap), 24 + 16 + 42)
+
+    def test_state_changes_need_own_origin_and_json(self):
+        body = {"names": ["tag"]}
+        own = f"http://127.0.0.1:{self.server.port}"
+        self.assertEqual(self.server.post("/api/read", body, headers={"Origin": own})[0], 200)
+        for headers in ({"Origin": "http://evil.example"}, {"Origin": "null"}, {"Sec-Fetch-Site": "cross-site"}):
+            with self.subTest(headers=headers):
+                self.error(self.server.post("/api/read", body, headers=headers), 403, "forbidden")
+        status = self.server.request("POST", "/api/read", raw=b"names=tag",
+                                     headers={"Content-Type": "application/x-www-form-urlencoded"})
+        self.assertEqual(status[0], 415)
+        self.error(self.server.request("POST", "/api/read", raw=b"{not json",
+                                       headers={"Content-Type": "application/json"}), 400, "bad-input", 2)
+        self.assertEqual(self.server.request("POST", "/api/read", raw=b"[" * (2 << 20),
+                                             headers={"Content-Type": "application/json"})[0], 413)
+        self.assertEqual(self.server.request("DELETE", "/api/method")[0], 405)
+        # A page of another site whose name was resolved to this machine.
+        self.error(self.server.get("/api/device", headers={"Host": "evil.example"}), 403, "forbidden")
+
+
+class TokenTest(unittest.TestCase):
+    def test_token_once_in_the_url_then_a_cookie(self):
+        server = Server("--token")
+        try:
+            self.assertTrue(server.token)
+            self.assertEqual(server.get("/api/device")[0], 401)
+            self.assertEqual(server.get("/?token=" + "0" * 64)[0], 401)
+            status, response, _ = server.get("/?token=" + server.token)
+            self.assertEqual((status, response.getheader("Location")), (303, "/"))
+            cookie = response.getheader("Set-Cookie")
+            self.assertIn("HttpOnly", cookie)
+            self.assertIn("SameSite=Strict", cookie)
+            pair = cookie.split(";")[0]
+            self.assertEqual(server.get("/api/device", headers={"Cookie": pair})[0], 200)
+            self.assertEqual(server.get("/api/device", headers={"Cookie": pair[:-1] + "x"})[0], 401)
+        finally:
+            server.close()
+
+
+class LifecycleTest(unittest.TestCase):
+    def test_device_refusal_and_a_clean_stop_keeps_what_was_written(self):
+        server = Server()
+        try:
+            server.ok("POST", "/api/write", {"name": "vh04_output_damping", "value": "7"})
+            code, output = server.stop()
+            self.assertEqual(code, 0, output)
+            self.assertIn("device link closed", output)
+            # Kept by the device: read back in a separate call.
+            read = subprocess.run([DDHOST, "read", "--device", "sim:" + server.state, "vh04_output_damping"],
+                                  capture_output=True, text=True, timeout=60)
+            self.assertIn("vh04_output_damping = 7", read.stdout)
+            # Write protection on: the device refuses, and the error says so in ddhost's terms.
+            with open(server.state) as f:
+                state = json.load(f)
+            state["parameters"]["write_protect"] = 1
+            with open(server.state, "w") as f:
+                json.dump(state, f)
+            protected = Server(state=server.state)
+            try:
+                status = protected.post("/api/write", {"name": "vh04_output_damping", "value": "3"})
+                self.assertEqual((status[0], status[2]["status"], status[2]["exit"]), (502, "device", 1))
+                self.assertIn("response code 7", status[2]["error"])
+            finally:
+                protected.close()
+        finally:
+            server.close()
+
+    def test_bad_options(self):
+        for args in (["--http", "localhost"], ["--http", "127.0.0.1:99999"], ["--lang", "xx"], ["--device", "nope"]):
+            with self.subTest(args=args):
+                run = subprocess.run([DDHOST, "serve", *args], capture_output=True, text=True, timeout=60)
+                self.assertEqual(run.returncode, 2, run.stderr)
+                self.assertTrue(run.stderr.startswith("ddhost: "))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
