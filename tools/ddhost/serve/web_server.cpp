@@ -228,7 +228,7 @@ struct WebServer::Impl {
     });
 
     // The page's files, from the binary only: a path names one of them or nothing.
-    server.Get(R"(/[A-Za-z0-9_.-]*)", [this](const httplib::Request& req, httplib::Response& res) {
+    server.Get(R"(/[A-Za-z0-9_.-]*)", [](const httplib::Request& req, httplib::Response& res) {
       std::string path = req.path == "/" ? "/index.html" : req.path;
       for (const auto& file : EmbeddedFiles()) {
         if (file.path != path) continue;
