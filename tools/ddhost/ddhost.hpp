@@ -65,5 +65,6 @@ void AddTreeCommand(CLI::App& app, const Global& g, Commands& out);     // tree
 void AddDeviceCommands(CLI::App& app, const Global& g, Commands& out);  // read, write, upload, download
 void AddRunCommand(CLI::App& app, const Global& g, Commands& out);      // run
 void AddServeCommand(CLI::App& app, const Global& g, Commands& out);    // serve
+void AddPskCommands(CLI::App& app, Commands& out);                       // psk new
 
 }  // namespace ddhost

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   ddhost::AddDeviceCommands(app, global, commands);
   ddhost::AddRunCommand(app, global, commands);
   ddhost::AddServeCommand(app, global, commands);
+  ddhost::AddPskCommands(app, commands);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

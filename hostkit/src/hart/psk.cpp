@@ -245,4 +245,29 @@ void WriteNewOwnerOnlyFile(const std::string& path, std::span<const std::uint8_t
   }
 }
 
+void AppendPskFileLine(const std::string& path, std::string_view identity, const SecretKey& key) {
+  CheckPskIdentity(identity);
+  Descriptor file{::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)};
+  if (file.fd < 0) throw PskError(path + ": cannot be opened: " + Errno());
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) throw PskError(path + ": " + Errno());
+  if (!S_ISREG(info.st_mode)) throw PskError(path + ": not a regular file");
+  if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    throw PskError(path + ": group or others may access it; it must be readable by its owner only (chmod 600)");
+  std::string line = PskFileLine(identity, key) + "\n";
+  if (info.st_size > 0) {
+    const PskTable existing = PskTable::Load(path);
+    if (existing.Find(identity)) {
+      Wipe(line);
+      throw PskError(path + ": lists identity " + std::string(identity) + " already; it is left as it is");
+    }
+    char last = '\n';
+    if (::pread(file.fd, &last, 1, info.st_size - 1) == 1 && last != '\n') line.insert(line.begin(), '\n');
+  }
+  const ssize_t n = ::write(file.fd, line.data(), line.size());
+  const bool written = n == static_cast<ssize_t>(line.size()) && ::fsync(file.fd) == 0;
+  Wipe(line);
+  if (!written) throw PskError(path + ": cannot be written: " + Errno());
+}
+
 }  // namespace hostkit::comm

@@ -82,6 +82,10 @@ class PskTable {
 void RequireOwnerOnly(const std::string& path);
 // The line PskTable reads for this identity and key.
 std::string PskFileLine(std::string_view identity, const SecretKey& key);
+// Adds the line for `identity` and `key` to the PSK file at `path`, creating it owner-only when it
+// does not exist. PskError when the file is not a good PSK file, is open to others, or already
+// lists the identity; the file is then unchanged.
+void AppendPskFileLine(const std::string& path, std::string_view identity, const SecretKey& key);
 // Creates `path` readable and writable by its owner only and writes `bytes`; PskError when the
 // file exists already (nothing is overwritten) or cannot be written.
 void WriteNewOwnerOnlyFile(const std::string& path, std::span<const std::uint8_t> bytes);
