@@ -36,14 +36,17 @@ struct Handshake {
   Outcome client, server;
 };
 
-Handshake RunHandshake(const std::string& identity, const SecretKey& key, std::string_view client_ciphers = kHartIpPskCiphers) {
+Handshake RunHandshake(const std::string& identity, const SecretKey& key,
+                       std::string_view client_ciphers = kHartIpPskCiphers) {
   auto [client_fd, server_fd] = loopback::ConnectedPair();
-  SocketStream client_socket(client_fd), server_socket(server_fd);
+  auto client_socket = std::make_unique<SocketStream>(client_fd, "server");
+  auto server_socket = std::make_unique<SocketStream>(server_fd, "client");
   const PskTable keys = Keys();
-  auto served = std::async(std::launch::async, [&] {
+  auto served = std::async(std::launch::async, [&keys, socket = std::move(server_socket)]() mutable {
     Outcome o;
+    const int fd = socket->Descriptor();
     try {
-      auto tls = TlsPskStream::Accept(server_socket, keys, 5s);
+      auto tls = TlsPskStream::Accept(std::move(socket), keys, 5s);
       o.cipher = tls->Cipher();
       o.identity = tls->Identity();
       tls->Shutdown(1s);
@@ -51,62 +54,65 @@ Handshake RunHandshake(const std::string& identity, const SecretKey& key, std::s
       o.failure = e.failure();
       o.message = e.what();
     }
-    ::shutdown(server_socket.Descriptor(), SHUT_RDWR);
+    ::shutdown(fd, SHUT_RDWR);
     return o;
   });
   Handshake h;
   try {
-    auto tls = TlsPskStream::Connect(client_socket, identity, key, 5s, client_ciphers);
+    auto tls = TlsPskStream::Connect(std::move(client_socket), identity, key, 5s, client_ciphers);
     h.client.cipher = tls->Cipher();
   } catch (const TlsError& e) {
     h.client.failure = e.failure();
     h.client.message = e.what();
   }
-  ::shutdown(client_socket.Descriptor(), SHUT_RDWR);
+  ::shutdown(client_fd, SHUT_RDWR);
   h.server = served.get();
   return h;
+}
+
+// Reads exactly `size` bytes.
+std::vector<std::uint8_t> ReadAll(ByteStream& stream, std::size_t size) {
+  std::vector<std::uint8_t> got;
+  std::uint8_t buffer[4096];
+  while (got.size() < size) {
+    const std::size_t n = stream.Read(buffer, 5s);
+    if (n == 0) break;
+    got.insert(got.end(), buffer, buffer + n);
+  }
+  return got;
 }
 
 TEST(TlsPsk, EachHartIpCipherSuiteCarriesDataBothWaysAndEndsWithTheTlsClose) {
   for (const char* suite : {"PSK-AES128-GCM-SHA256", "PSK-AES128-CBC-SHA256", "PSK-AES128-CCM"}) {
     SCOPED_TRACE(suite);
     auto [client_fd, server_fd] = loopback::ConnectedPair();
-    SocketStream client_socket(client_fd), server_socket(server_fd);
     const PskTable keys = Keys();
     // More than one TLS record each way.
     std::vector<std::uint8_t> request(40000);
     std::iota(request.begin(), request.end(), std::uint8_t{0});
-    auto served = std::async(std::launch::async, [&] {
-      auto tls = TlsPskStream::Accept(server_socket, keys, 5s);
-      std::vector<std::uint8_t> got;
-      std::uint8_t buffer[4096];
-      while (got.size() < request.size()) {
-        const std::size_t n = tls->Read(buffer, 5s);
-        if (n == 0) break;
-        got.insert(got.end(), buffer, buffer + n);
+    auto served = std::async(std::launch::async, [&keys, &request, fd = server_fd] {
+      auto tls = TlsPskStream::Accept(std::make_unique<SocketStream>(fd, "client"), keys, 5s);
+      auto got = ReadAll(*tls, request.size());
+      tls->Write(std::vector<std::uint8_t>(got.rbegin(), got.rend()), 5s);
+      std::uint8_t more[16];
+      bool closed = false;
+      try {
+        tls->Read(more, 5s);
+      } catch (const StreamError&) {
+        closed = true;
       }
-      std::vector<std::uint8_t> answer(got.rbegin(), got.rend());
-      tls->Write(answer, 5s);
-      const std::size_t after_close = tls->Read(buffer, 5s);
-      return std::make_tuple(got, tls->Identity(), tls->Cipher(), after_close);
+      return std::make_tuple(got, tls->Identity(), tls->Cipher(), closed);
     });
-    auto tls = TlsPskStream::Connect(client_socket, "gateway-7", kKey, 5s, suite);
+    auto tls = TlsPskStream::Connect(std::make_unique<SocketStream>(client_fd, "server"), "gateway-7", kKey, 5s, suite);
     EXPECT_EQ(tls->Cipher(), suite);
     tls->Write(request, 5s);
-    std::vector<std::uint8_t> answer;
-    std::uint8_t buffer[4096];
-    while (answer.size() < request.size()) {
-      const std::size_t n = tls->Read(buffer, 5s);
-      ASSERT_GT(n, 0u);
-      answer.insert(answer.end(), buffer, buffer + n);
-    }
+    EXPECT_EQ(ReadAll(*tls, request.size()), std::vector<std::uint8_t>(request.rbegin(), request.rend()));
     tls->Shutdown(1s);
-    auto [got, identity, cipher, after_close] = served.get();
+    auto [got, identity, cipher, closed] = served.get();
     EXPECT_EQ(got, request);
-    EXPECT_EQ(answer, std::vector<std::uint8_t>(request.rbegin(), request.rend()));
     EXPECT_EQ(identity, "gateway-7");
     EXPECT_EQ(cipher, suite);
-    EXPECT_EQ(after_close, 0u) << "the server sees the client's TLS close as the end of the stream";
+    EXPECT_TRUE(closed) << "the server sees the client's TLS close as the end of the stream";
   }
 }
 
@@ -150,11 +156,11 @@ TEST(TlsPsk, PlaintextWhereTlsBelongsIsNotATlsPeerOnEitherSide) {
   const std::vector<std::uint8_t> keep_alive{2, 0, 2, 0, 0, 1, 0, 8};
   {
     auto [client_fd, server_fd] = loopback::ConnectedPair();
-    SocketStream client_socket(client_fd), server_socket(server_fd);
+    SocketStream client_socket(client_fd, "server");
     const PskTable keys = Keys();
     client_socket.Write(keep_alive, 1s);
     try {
-      TlsPskStream::Accept(server_socket, keys, 5s);
+      TlsPskStream::Accept(std::make_unique<SocketStream>(server_fd, "client"), keys, 5s);
       ADD_FAILURE() << "the server accepted plaintext";
     } catch (const TlsError& e) {
       EXPECT_EQ(e.failure(), TlsFailure::NotTlsPeer) << e.what();
@@ -163,37 +169,39 @@ TEST(TlsPsk, PlaintextWhereTlsBelongsIsNotATlsPeerOnEitherSide) {
   }
   {
     auto [client_fd, server_fd] = loopback::ConnectedPair();
-    SocketStream client_socket(client_fd), server_socket(server_fd);
-    auto server = std::async(std::launch::async, [&] {
+    auto server = std::async(std::launch::async, [&keep_alive, fd = server_fd] {
+      SocketStream server_socket(fd, "client");
       std::uint8_t hello[512];
       server_socket.Read(hello, 5s);
       server_socket.Write(keep_alive, 1s);
+      server_socket.Read(hello, 5s);  // until the client gives up
     });
     try {
-      TlsPskStream::Connect(client_socket, "gateway-7", kKey, 5s);
+      TlsPskStream::Connect(std::make_unique<SocketStream>(client_fd, "server"), "gateway-7", kKey, 5s);
       ADD_FAILURE() << "the client accepted plaintext";
     } catch (const TlsError& e) {
       EXPECT_EQ(e.failure(), TlsFailure::NotTlsPeer) << e.what();
       EXPECT_NE(std::string(e.what()).find("the server does not speak TLS"), std::string::npos) << e.what();
     }
-    server.get();
+    EXPECT_THROW(server.get(), StreamError);
   }
 }
 
-TEST(TlsPsk, APeerThatHangsUpOrStaysSilentEndsTheHandshake) {
-  auto [client_fd, server_fd] = loopback::ConnectedPair();
-  SocketStream client_socket(client_fd);
+TEST(TlsPsk, APeerThatStaysSilentOrHangsUpEndsTheHandshake) {
   {
-    SocketStream silent(server_fd);
+    auto [client_fd, server_fd] = loopback::ConnectedPair();
+    SocketStream silent(server_fd, "client");
     try {
-      TlsPskStream::Connect(client_socket, "gateway-7", kKey, 100ms);
+      TlsPskStream::Connect(std::make_unique<SocketStream>(client_fd, "server"), "gateway-7", kKey, 100ms);
       ADD_FAILURE() << "no handshake without a server";
     } catch (const TlsError& e) {
       EXPECT_EQ(e.failure(), TlsFailure::Timeout) << e.what();
     }
-  }  // the server's end closes
+  }
+  auto [client_fd, server_fd] = loopback::ConnectedPair();
+  ::close(server_fd);
   try {
-    TlsPskStream::Connect(client_socket, "gateway-7", kKey, 5s);
+    TlsPskStream::Connect(std::make_unique<SocketStream>(client_fd, "server"), "gateway-7", kKey, 5s);
     ADD_FAILURE() << "no handshake on a closed connection";
   } catch (const TlsError& e) {
     EXPECT_EQ(e.failure(), TlsFailure::Closed) << e.what();

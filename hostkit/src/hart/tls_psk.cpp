@@ -327,96 +327,95 @@ std::string TlsPskEngine::Cipher() const {
 
 namespace {
 
-Milliseconds Left(SteadyClock::time_point deadline) {
-  return std::max(Milliseconds(0), std::chrono::duration_cast<Milliseconds>(deadline - SteadyClock::now()));
+Millis Left(SteadyClock::time_point deadline) {
+  return std::max(Millis(0), std::chrono::duration_cast<Millis>(deadline - SteadyClock::now()));
 }
 
 }  // namespace
 
+TlsPskStream::~TlsPskStream() = default;
+
 void TlsPskStream::Flush(SteadyClock::time_point deadline) {
   const auto bytes = engine_->TakeOutgoing();
-  if (!bytes.empty()) lower_.Write(bytes, Left(deadline));
+  if (!bytes.empty()) lower_->Write(bytes, Left(deadline));
 }
 
-void TlsPskStream::Handshake(Milliseconds timeout) {
-  const auto deadline = SteadyClock::now() + timeout;
-  std::vector<std::uint8_t> buffer(16 * 1024 + 512);
+bool TlsPskStream::Fill(SteadyClock::time_point deadline) {
+  std::uint8_t buffer[16 * 1024 + 512];  // a whole record
+  std::size_t n = 0;
   try {
-    for (;;) {
-      bool done = false;
-      try {
-        done = engine_->Handshake();
-      } catch (const TlsError&) {
-        // Tell the peer why (the alert) when it still listens.
-        try {
-          Flush(deadline);
-        } catch (const StreamError&) {
-        }
-        throw;
-      }
+    n = lower_->Read(buffer, Left(deadline));
+  } catch (const StreamError&) {
+    engine_->ReceiveEnd();  // the TLS layer says what that means where it happened
+    return true;
+  }
+  engine_->Receive(std::span(buffer, n));
+  return n > 0;
+}
+
+void TlsPskStream::Handshake(Millis timeout) {
+  const auto deadline = SteadyClock::now() + timeout;
+  for (;;) {
+    bool done = false;
+    try {
+      done = engine_->Handshake();
       Flush(deadline);
-      if (done) return;
-      std::size_t n = 0;
+    } catch (const TlsError&) {
+      // Tell the peer why (the alert) when it still listens.
       try {
-        n = lower_.Read(buffer, Left(deadline));
-      } catch (const StreamError& e) {
-        if (e.kind() != StreamError::Kind::Closed) throw;
+        Flush(deadline);
+      } catch (const StreamError&) {
       }
-      if (n == 0)
-        engine_->ReceiveEnd();
-      else
-        engine_->Receive(std::span(buffer).first(n));
-    }
-  } catch (const StreamError& e) {
-    if (e.kind() == StreamError::Kind::Closed) {
-      // The peer reset the connection while we were sending: the handshake says in its words.
+      throw;
+    } catch (const StreamError&) {
+      // The peer went away while we were sending: say so in the handshake's words.
       engine_->ReceiveEnd();
       engine_->Handshake();
+      throw;
     }
-    if (e.kind() == StreamError::Kind::Timeout)
-      throw TlsError(TlsFailure::Timeout, "TLS handshake failed: no answer within " + std::to_string(timeout.count()) + " ms");
-    throw TlsError(TlsFailure::Failed, std::string("TLS handshake failed: ") + e.what());
+    if (done) return;
+    if (!Fill(deadline) && Left(deadline).count() == 0)
+      throw TlsError(TlsFailure::Timeout, "TLS handshake failed: no answer from " + Peer() + " within " +
+                                              std::to_string(timeout.count()) + " ms");
   }
 }
 
-std::unique_ptr<TlsPskStream> TlsPskStream::Connect(ByteStream& lower, std::string identity, const SecretKey& key,
-                                                    Milliseconds timeout, std::string_view ciphers) {
-  std::unique_ptr<TlsPskStream> stream(new TlsPskStream(lower, TlsPskEngine::Client(std::move(identity), key, ciphers)));
+std::unique_ptr<TlsPskStream> TlsPskStream::Connect(std::unique_ptr<ByteStream> lower, std::string identity,
+                                                    const SecretKey& key, Millis timeout, std::string_view ciphers) {
+  auto engine = TlsPskEngine::Client(std::move(identity), key, ciphers);
+  std::unique_ptr<TlsPskStream> stream(new TlsPskStream(std::move(lower), std::move(engine)));
   stream->Handshake(timeout);
   return stream;
 }
 
-std::unique_ptr<TlsPskStream> TlsPskStream::Accept(ByteStream& lower, const PskTable& keys, Milliseconds timeout,
-                                                   std::string_view ciphers) {
-  std::unique_ptr<TlsPskStream> stream(new TlsPskStream(lower, TlsPskEngine::Server(keys, ciphers)));
+std::unique_ptr<TlsPskStream> TlsPskStream::Accept(std::unique_ptr<ByteStream> lower, const PskTable& keys,
+                                                   Millis timeout, std::string_view ciphers) {
+  auto engine = TlsPskEngine::Server(keys, ciphers);
+  std::unique_ptr<TlsPskStream> stream(new TlsPskStream(std::move(lower), std::move(engine)));
   stream->Handshake(timeout);
   return stream;
 }
 
-std::size_t TlsPskStream::Read(std::span<std::uint8_t> out, Milliseconds timeout) {
+std::size_t TlsPskStream::Read(std::span<std::uint8_t> out, Millis timeout) {
   const auto deadline = SteadyClock::now() + timeout;
-  std::vector<std::uint8_t> buffer;
   for (;;) {
     const std::size_t n = engine_->Read(out);
     Flush(deadline);  // an alert, or the answer to the peer's close
     if (n > 0) return n;
-    if (engine_->PeerClosed()) return 0;
-    if (buffer.empty()) buffer.resize(16 * 1024 + 512);
-    const std::size_t got = lower_.Read(buffer, Left(deadline));
-    if (got == 0)
-      engine_->ReceiveEnd();
-    else
-      engine_->Receive(std::span(buffer).first(got));
+    if (engine_->PeerClosed()) throw StreamError(Peer() + " closed the connection");
+    if (!Fill(deadline) && Left(deadline).count() == 0) return 0;
   }
 }
 
-void TlsPskStream::Write(std::span<const std::uint8_t> data, Milliseconds timeout) {
+void TlsPskStream::Write(std::span<const std::uint8_t> data, Millis timeout) {
   const auto deadline = SteadyClock::now() + timeout;
   engine_->Write(data);
   Flush(deadline);
 }
 
-void TlsPskStream::Shutdown(Milliseconds timeout) {
+void TlsPskStream::Shutdown(Millis timeout) {
+  if (shut_down_) return;
+  shut_down_ = true;
   engine_->Shutdown();
   try {
     Flush(SteadyClock::now() + timeout);

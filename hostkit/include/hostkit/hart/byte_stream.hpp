@@ -11,42 +11,42 @@
 
 namespace hostkit::comm {
 
-using Milliseconds = std::chrono::milliseconds;
+using Millis = std::chrono::milliseconds;
 
+// The stream failed or the peer closed it; the message says which.
 class StreamError : public std::runtime_error {
  public:
-  enum class Kind { Timeout, Closed, Failed };  // Closed: the peer reset the connection
-  StreamError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
-  Kind kind() const { return kind_; }
-
- private:
-  Kind kind_;
+  using std::runtime_error::runtime_error;
 };
 
 class ByteStream {
  public:
   virtual ~ByteStream() = default;
-  // Waits at most `timeout` for data and returns what is there (at least one byte, at most
-  // out.size()); 0 when the peer has ended the stream. StreamError on timeout or failure.
-  virtual std::size_t Read(std::span<std::uint8_t> out, Milliseconds timeout) = 0;
-  // Sends all of `data` within `timeout`; StreamError otherwise.
-  virtual void Write(std::span<const std::uint8_t> data, Milliseconds timeout) = 0;
+  // Sends all of `data`. StreamError when the peer is gone or the bytes cannot leave in `timeout`.
+  virtual void Write(std::span<const std::uint8_t> data, Millis timeout) = 0;
+  // What has arrived, at most out.size() bytes, waiting up to `timeout` for the first one: 0 when
+  // nothing came. StreamError when the peer closed the stream or it failed.
+  virtual std::size_t Read(std::span<std::uint8_t> out, Millis timeout) = 0;
+  // What the stream is connected to, for messages.
+  virtual std::string Peer() const = 0;
 };
 
 // A connected stream socket; owns and closes the descriptor.
 class SocketStream final : public ByteStream {
  public:
-  explicit SocketStream(int fd) : fd_(fd) {}
+  SocketStream(int fd, std::string peer) : fd_(fd), peer_(std::move(peer)) {}
   ~SocketStream() override;
   SocketStream(const SocketStream&) = delete;
   SocketStream& operator=(const SocketStream&) = delete;
 
-  std::size_t Read(std::span<std::uint8_t> out, Milliseconds timeout) override;
-  void Write(std::span<const std::uint8_t> data, Milliseconds timeout) override;
+  void Write(std::span<const std::uint8_t> data, Millis timeout) override;
+  std::size_t Read(std::span<std::uint8_t> out, Millis timeout) override;
+  std::string Peer() const override { return peer_; }
   int Descriptor() const { return fd_; }
 
  private:
   int fd_;
+  std::string peer_;
 };
 
 }  // namespace hostkit::comm

@@ -33,9 +33,9 @@ enum class TlsFailure {
 std::string_view Describe(TlsFailure failure);
 
 // The message says what happened in words; it never holds key bytes.
-class TlsError : public std::runtime_error {
+class TlsError : public StreamError {
  public:
-  TlsError(TlsFailure failure, const std::string& what) : std::runtime_error(what), failure_(failure) {}
+  TlsError(TlsFailure failure, const std::string& what) : StreamError(what), failure_(failure) {}
   TlsFailure failure() const { return failure_; }
 
  private:
@@ -88,31 +88,37 @@ class TlsPskEngine {
 
 class TlsPskStream final : public ByteStream {
  public:
-  // The client's handshake over `lower` (which must outlive the session). TlsError when it fails.
-  static std::unique_ptr<TlsPskStream> Connect(ByteStream& lower, std::string identity, const SecretKey& key,
-                                               Milliseconds timeout,
+  // The client's handshake over `lower`, which the session then owns. TlsError when it fails.
+  static std::unique_ptr<TlsPskStream> Connect(std::unique_ptr<ByteStream> lower, std::string identity,
+                                               const SecretKey& key, Millis timeout,
                                                std::string_view ciphers = kHartIpPskCiphers);
   // The server's handshake with the keys of `keys` (which must outlive the handshake). TlsError
   // when it fails; the message names the identity the client offered, if any.
-  static std::unique_ptr<TlsPskStream> Accept(ByteStream& lower, const PskTable& keys, Milliseconds timeout,
-                                              std::string_view ciphers = kHartIpPskCiphers);
+  static std::unique_ptr<TlsPskStream> Accept(std::unique_ptr<ByteStream> lower, const PskTable& keys,
+                                              Millis timeout, std::string_view ciphers = kHartIpPskCiphers);
+  ~TlsPskStream() override;
 
-  // Decrypted data; 0 once the peer has closed (with or without a TLS close). TlsError for a
-  // record that fails its check, StreamError from below.
-  std::size_t Read(std::span<std::uint8_t> out, Milliseconds timeout) override;
-  void Write(std::span<const std::uint8_t> data, Milliseconds timeout) override;
-  // Sends the TLS close; errors of the lower stream are ignored (the peer may be gone).
-  void Shutdown(Milliseconds timeout);
+  void Write(std::span<const std::uint8_t> data, Millis timeout) override;
+  // Decrypted data; 0 when none came within `timeout`. StreamError once the peer has closed (with
+  // or without a TLS close) or the lower stream failed; TlsError for a record that fails its check.
+  std::size_t Read(std::span<std::uint8_t> out, Millis timeout) override;
+  std::string Peer() const override { return lower_->Peer(); }
+  // Sends the TLS close (once); errors of the lower stream are ignored (the peer may be gone).
+  void Shutdown(Millis timeout);
 
   const std::string& Identity() const { return engine_->Identity(); }
   std::string Cipher() const { return engine_->Cipher(); }
 
  private:
-  TlsPskStream(ByteStream& lower, std::unique_ptr<TlsPskEngine> engine) : lower_(lower), engine_(std::move(engine)) {}
-  void Handshake(Milliseconds timeout);
+  TlsPskStream(std::unique_ptr<ByteStream> lower, std::unique_ptr<TlsPskEngine> engine)
+      : lower_(std::move(lower)), engine_(std::move(engine)) {}
+  void Handshake(Millis timeout);
   void Flush(std::chrono::steady_clock::time_point deadline);
-  ByteStream& lower_;
+  // Feeds what the lower stream has within `deadline`; false when nothing came.
+  bool Fill(std::chrono::steady_clock::time_point deadline);
+  std::unique_ptr<ByteStream> lower_;
   std::unique_ptr<TlsPskEngine> engine_;
+  bool shut_down_ = false;
 };
 
 }  // namespace hostkit::comm
