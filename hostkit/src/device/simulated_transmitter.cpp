@@ -260,7 +260,19 @@ std::uint8_t SimulatedTransmitter::StatusByte() const {
 
 // ---- frames ----
 
-std::optional<Bytes> SimulatedTransmitter::HandleFrame(ByteView request) {
+std::optional<Bytes> SimulatedTransmitter::HandleFrame(ByteView request) { return Frame(request, false); }
+
+std::optional<Bytes> SimulatedTransmitter::HandleFrameReadOnly(ByteView request) { return Frame(request, true); }
+
+bool SimulatedTransmitter::OnlyReads(std::uint8_t number) {
+  // Identity (also by tag), and reading a linearization point or a matrix element.
+  for (std::uint8_t reads : {0, 11, 130, 136, 144})
+    if (number == reads) return true;
+  return std::any_of(std::begin(kFixedCommands), std::end(kFixedCommands),
+                     [&](const FixedCommand& c) { return c.number == number && !c.write; });
+}
+
+std::optional<Bytes> SimulatedTransmitter::Frame(ByteView request, bool read_only) {
   comm::Frame f;
   try {
     f = comm::ParseFrame(request);
@@ -278,7 +290,13 @@ std::optional<Bytes> SimulatedTransmitter::HandleFrame(ByteView request) {
     // HART 5: only command 0 is answered at a polling address.
     if ((f.address[0] & 0x3F) != numbers_.at("polling_address") || f.command != 0) return std::nullopt;
   }
-  Answer a = Execute(f.command, f.data);
+  Answer a;
+  if (read_only && !OnlyReads(f.command)) {
+    a.response_code = kWriteProtected;
+    a.device_status = StatusByte();
+  } else {
+    a = Execute(f.command, f.data);
+  }
   if (a.silent) return std::nullopt;
   comm::Frame reply;
   reply.type = comm::FrameType::Reply;

@@ -73,6 +73,11 @@ class SimulatedTransmitter {
   // Frame level: the reply frame (with the device's response preambles), or nothing when the
   // frame is not addressed to this device.
   std::optional<Bytes> HandleFrame(ByteView request);
+  // The same for a client that may only read: a command that would change the device is answered
+  // with write protect and does nothing.
+  std::optional<Bytes> HandleFrameReadOnly(ByteView request);
+  // Whether the device's command `number` only reads (changes no value, flag or state).
+  static bool OnlyReads(std::uint8_t number);
 
   struct Answer {
     bool silent = false;  // the device does not answer (command 11 with another tag)
@@ -101,6 +106,7 @@ class SimulatedTransmitter {
 
  private:
   double Now() const { return clock_(); }
+  std::optional<Bytes> Frame(ByteView request, bool read_only);
   Answer Identity() const;
   Answer ReadFields(std::initializer_list<std::string_view> names) const;
   Answer WriteFields(std::initializer_list<std::string_view> names, ByteView request);
