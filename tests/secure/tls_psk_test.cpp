@@ -91,7 +91,11 @@ TEST(TlsPsk, EachHartIpCipherSuiteCarriesDataBothWaysAndEndsWithTheTlsClose) {
     std::vector<std::uint8_t> request(40000);
     std::iota(request.begin(), request.end(), std::uint8_t{0});
     auto served = std::async(std::launch::async, [&keys, &request, fd = server_fd] {
-      auto tls = TlsPskStream::Accept(std::make_unique<SocketStream>(fd, "client"), keys, 5s);
+      // The first bytes of the client's hello were read already, as a message reader may have.
+      auto socket = std::make_unique<SocketStream>(fd, "client");
+      std::uint8_t early[5];
+      const std::size_t n = socket->Read(early, 5s);
+      auto tls = TlsPskStream::Accept(std::move(socket), keys, 5s, std::span(early, n));
       auto got = ReadAll(*tls, request.size());
       tls->Write(std::vector<std::uint8_t>(got.rbegin(), got.rend()), 5s);
       std::uint8_t more[16];

@@ -389,8 +389,10 @@ std::unique_ptr<TlsPskStream> TlsPskStream::Connect(std::unique_ptr<ByteStream> 
 }
 
 std::unique_ptr<TlsPskStream> TlsPskStream::Accept(std::unique_ptr<ByteStream> lower, const PskTable& keys,
-                                                   Millis timeout, std::string_view ciphers) {
+                                                   Millis timeout, std::span<const std::uint8_t> early,
+                                                   std::string_view ciphers) {
   auto engine = TlsPskEngine::Server(keys, ciphers);
+  engine->Receive(early);
   std::unique_ptr<TlsPskStream> stream(new TlsPskStream(std::move(lower), std::move(engine)));
   stream->Handshake(timeout);
   return stream;

@@ -92,10 +92,12 @@ class TlsPskStream final : public ByteStream {
   static std::unique_ptr<TlsPskStream> Connect(std::unique_ptr<ByteStream> lower, std::string identity,
                                                const SecretKey& key, Millis timeout,
                                                std::string_view ciphers = kHartIpPskCiphers);
-  // The server's handshake with the keys of `keys` (which must outlive the handshake). TlsError
-  // when it fails; the message names the identity the client offered, if any.
+  // The server's handshake with the keys of `keys` (which must outlive the handshake). `early`:
+  // bytes of the client's handshake already read from `lower`. TlsError when it fails; the
+  // message names the identity the client offered, if any.
   static std::unique_ptr<TlsPskStream> Accept(std::unique_ptr<ByteStream> lower, const PskTable& keys,
-                                              Millis timeout, std::string_view ciphers = kHartIpPskCiphers);
+                                              Millis timeout, std::span<const std::uint8_t> early = {},
+                                              std::string_view ciphers = kHartIpPskCiphers);
   ~TlsPskStream() override;
 
   void Write(std::span<const std::uint8_t> data, Millis timeout) override;
