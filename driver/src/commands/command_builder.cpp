@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/command_table.hpp"
-#include "shell/resolve.hpp"
+#include "model/resolve.hpp"
 
 namespace qvsmrw {
 

@@ -1,9 +1,9 @@
 #include "menus/menu_builder.hpp"
 
-#include "shell/names.hpp"
-#include "shell/resolve.hpp"
-#include "shell/rules.hpp"
-#include "shell/text_pattern.hpp"
+#include "model/names.hpp"
+#include "model/resolve.hpp"
+#include "model/rules.hpp"
+#include "model/text_pattern.hpp"
 
 namespace qvsmrw {
 

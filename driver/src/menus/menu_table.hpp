@@ -6,7 +6,7 @@
 #include <span>
 
 #include "model/defs.hpp"
-#include "variables/conditions.hpp"
+#include "model/conditions.hpp"
 
 namespace qvsmrw {
 

@@ -9,7 +9,7 @@
 
 #include "methods/method_builder.hpp"
 #include "shell/catalog.hpp"
-#include "variables/conditions.hpp"
+#include "model/conditions.hpp"
 
 namespace qvsmrw {
 

@@ -1,4 +1,4 @@
-// Method attributes, validity and the body dispatcher.
+// Method attributes and the body dispatcher (no method has a validity rule).
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "relations/relation_builder.hpp"
 
-#include "shell/resolve.hpp"
-#include "shell/text_pattern.hpp"
+#include "model/resolve.hpp"
+#include "model/text_pattern.hpp"
 
 namespace qvsmrw {
 

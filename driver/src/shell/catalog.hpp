@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "model/defs.hpp"
-#include "shell/names.hpp"
+#include "model/names.hpp"
 
 namespace qvsmrw::catalog {
 

@@ -5,9 +5,9 @@
 
 #include "commands/command_builder.hpp"
 #include "commands/command_table.hpp"
-#include "menus/array_table.hpp"
-#include "menus/collection_array_builder.hpp"
-#include "menus/collection_table.hpp"
+#include "collections/array_table.hpp"
+#include "collections/collection_array_builder.hpp"
+#include "collections/collection_table.hpp"
 #include "menus/menu_builder.hpp"
 #include "menus/menu_table.hpp"
 #include "methods/method_builder.hpp"
@@ -16,7 +16,7 @@
 #include "relations/relation_table.hpp"
 #include "shell/catalog.hpp"
 #include "shell/lifetime.hpp"
-#include "shell/resolve.hpp"
+#include "model/resolve.hpp"
 #include "variables/variable_builder.hpp"
 #include "variables/variable_table.hpp"
 

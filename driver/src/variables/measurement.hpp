@@ -7,7 +7,7 @@
 #include <span>
 
 #include "model/defs.hpp"
-#include "variables/conditions.hpp"
+#include "model/conditions.hpp"
 
 namespace qvsmrw {
 
@@ -277,8 +277,8 @@ inline constexpr VariableDef kMeasurementVariables[] = {
     {.name = "y_", .label = "INPUT VOLUME {n}|049EINGABE VOLUMEN {n}", .type = TypeCode::Float, .display = "6.3f",
      .edit = "6.3f", .classes = {8, -1, -1}, .handling = HandlingKind::ReadWrite,
      .validity = &kLinearizationPointY, .family_count = 32},
-    // Overrides member 5 of the y_ family (the builder looks up exact names first): the device
-    // description gives y_5 no handling, so the host keeps its default.
+    // Overrides member 5 of the y_ family (exact rows are bound after family rows and take the
+    // member's place): the device description gives y_5 no handling, so the host keeps its default.
     {.name = "y_5", .label = "INPUT VOLUME 5|049EINGABE VOLUMEN 5", .type = TypeCode::Float, .display = "6.3f",
      .edit = "6.3f", .classes = {8, -1, -1}, .handling = HandlingKind::None, .validity = &kLinearizationPointY},
 };

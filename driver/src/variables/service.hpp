@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "model/defs.hpp"
-#include "variables/conditions.hpp"
+#include "model/conditions.hpp"
 
 namespace qvsmrw {
 

@@ -1,9 +1,9 @@
 #include "variables/variable_builder.hpp"
 
-#include "shell/resolve.hpp"
-#include "shell/rules.hpp"
-#include "shell/text_pattern.hpp"
-#include "variables/conditions.hpp"
+#include "model/resolve.hpp"
+#include "model/rules.hpp"
+#include "model/text_pattern.hpp"
+#include "model/conditions.hpp"
 #include "variables/variable_table.hpp"
 
 namespace qvsmrw {
@@ -88,7 +88,13 @@ void ForEachTableValue(std::span<const EntryDef> entries, F&& f) {
       case EntryKind::Numbered:
         for (std::int32_t v = e.value; v <= e.last; ++v) f(v);
         break;
-      default: break;
+      // A table variable holds only rows of its own.
+      case EntryKind::Import:
+      case EntryKind::ImportAll:
+      case EntryKind::Bit:
+      case EntryKind::SpareBit:
+      case EntryKind::ImportBit:
+      case EntryKind::OnlyIf: break;
     }
   }
 }

@@ -1,8 +1,8 @@
-#include "shell/rules.hpp"
+#include "model/rules.hpp"
 
 #include <limits>
 
-#include "shell/resolve.hpp"
+#include "model/resolve.hpp"
 
 namespace qvsmrw {
 

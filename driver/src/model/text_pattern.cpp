@@ -1,4 +1,4 @@
-#include "shell/text_pattern.hpp"
+#include "model/text_pattern.hpp"
 
 namespace qvsmrw {
 

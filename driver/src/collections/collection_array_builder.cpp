@@ -1,8 +1,8 @@
-#include "menus/collection_array_builder.hpp"
+#include "collections/collection_array_builder.hpp"
 
-#include "menus/array_table.hpp"
-#include "shell/resolve.hpp"
-#include "shell/text_pattern.hpp"
+#include "collections/array_table.hpp"
+#include "model/resolve.hpp"
+#include "model/text_pattern.hpp"
 
 namespace qvsmrw {
 

@@ -1,4 +1,4 @@
-#include "shell/resolve.hpp"
+#include "model/resolve.hpp"
 
 #include <cstdio>
 
