@@ -14,7 +14,7 @@
 #include "hostkit/device/simulated_transmitter.hpp"
 #include "hostkit/device/transport.hpp"
 #include "hostkit/hart/hart_channel.hpp"
-#include "shell/catalog.hpp"
+#include "commands/command_table.hpp"
 
 namespace {
 
@@ -22,7 +22,7 @@ using namespace hostkit::comm;
 using fuzz::Check;
 using hostkit::device::SimulatedTransmitter;
 
-using qvsmrw::catalog::kCommandEntries;
+using qvsmrw::kCommands;
 
 class FuzzedTransport final : public hostkit::device::Transport {
  public:
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  auto command = static_cast<std::uint8_t>(kCommandEntries[data[0] % std::size(kCommandEntries)].number);
+  auto command = static_cast<std::uint8_t>(kCommands[data[0] % std::size(kCommands)].number);
   bool raw = data[1] & 1;
   // A fresh host each time: a reply stores values, and a finding must not depend on earlier inputs.
   auto host = hostkit::Host::Open(Library());

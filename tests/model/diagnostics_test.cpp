@@ -1,7 +1,7 @@
 // Diagnostic lines: file, line right-aligned in 4, column right-aligned in 3, then the text.
 #include <gtest/gtest.h>
 
-#include "shell/resolve.hpp"
+#include "model/resolve.hpp"
 
 namespace {
 

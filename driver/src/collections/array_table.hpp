@@ -1,11 +1,13 @@
-// The five reference arrays, in catalog order, and the index rules of the two parameter matrices.
+// The reference arrays, in catalog order, and the index rules of the two parameter matrices.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "model/defs.hpp"
+#include "model/names.hpp"
 
 namespace qvsmrw {
 
@@ -39,168 +41,191 @@ static_assert(ServiceMatrixIndex("vh779_CompareYStandingEchosNumber") == 1913);
 
 // Point n is the collection xyNN.
 inline constexpr ElementDef kXyTableElements[] = {
-    {0, Family("xy", 1, 32, 2), 9, "POINT {n:>2}|049PUNKT {n:>2}"},
+    {.reference = Family("xy", 1, 32, 2), .kind = hart::kCollectionKind, .description = "POINT {n:>2}|049PUNKT {n:>2}"},
 };
 
 inline constexpr ElementDef kDynamicVariablesElements[] = {
-    {1, Name("var_collection_level"), 9, "PV|fr|VP|de|PV|kt|.b.PV.e."},
+    {.index = 1,
+     .reference = Name("var_collection_level"),
+     .kind = hart::kCollectionKind,
+     .description = "PV|fr|VP|de|PV|kt|.b.PV.e."},
 };
 
 // Index order; the indexes follow from the names.
 inline constexpr ElementDef kVariableArrayElements[] = {
-    {0, Name("vh00_measured_parameter"), 0},
-    {0, Name("vh01_empty_calibration"), 0},
-    {0, Name("vh02_full_calibration"), 0},
-    {0, Name("vh03_application_21"), 0},
-    {0, Name("vh04_output_damping"), 0},
-    {0, Name("vh05_scaling_4ma"), 0},
-    {0, Name("vh06_scaling_20ma"), 0},
-    {0, Name("vh07_echo_damping"), 0},
-    {0, Name("vh08_fill_distance"), 0},
-    {0, Name("vh09_fill_height"), 0},
-    {0, Name("vh10_relay_function"), 0},
-    {0, Name("vh11_switch_on_point"), 0},
-    {0, Name("vh12_switch_off_point"), 0},
-    {0, Name("vh20_type_of_lin"), 0},
-    {0, Name("vh21_x_value_for_automatic"), 0},
-    {0, Name("vh24_cylinder_diameter"), 0},
-    {0, Name("vh25_cylinder_volume"), 0},
-    {0, Name("vh26_value"), 0},
-    {0, Name("vh27_value"), 0},
-    {0, Name("vh30_evaluation_mode"), 0},
-    {0, Name("vh31_auto_suppr_range"), 0},
-    {0, Name("vh32_window_suppression"), 0},
-    {0, Name("vh33_micro_factor"), 0},
-    {0, Name("vh38_ref_echo_over_spill"), 0},
-    {0, Name("vh39_offset"), 0},
-    {0, Name("vh71_mixed_value"), 0},
-    {0, Name("vh72_echo_damping_peak_hold"), 0},
-    {0, Name("vh73_mixed_value"), 0},
-    {0, Name("vh74_firstechoeff"), 0},
-    {0, Name("vh75_ref_x"), 0},
-    {0, Name("vh76_ref_y"), 0},
-    {0, Name("vh77_mam_both"), 0},
-    {0, Name("vh78_maximum_peak"), 0},
-    {0, Name("vh79_algorithm_and_hw"), 0},
-    {0, Name("vh80_operating_mode"), 0},
-    {0, Name("vh81_safety_alarm"), 0},
-    {0, Name("vh82_no_echo"), 0},
-    {0, Name("vh83_output_on_lost_echo"), 0},
-    {0, Name("vh84_current_low_limit"), 0},
-    {0, Name("vh85_select_distance_unit"), 0},
-    {0, Name("vh86_within_safety_dist"), 0},
-    {0, Name("vh87_safety_distance"), 0},
-    {0, Name("vh89_security_locking"), 0},
-    {0, Name("vh90_diagnostic_code"), 0},
-    {0, Name("vh91_last_diagnostic"), 0},
-    {0, Name("vh92_l_b_one_diagnostic"), 0},
-    {0, Name("vh93_instr_and_softw_no"), 0},
-    {0, Name("vh94_rackbus"), 0},
-    {0, Name("vh95_default_values"), 0},
-    {0, Name("vh96_optimize_sensor_value"), 0},
-    {0, Name("vh97_simulation_level"), 0},
-    {0, Name("vh98_simulation_measured_parameter"), 0},
-    {0, Name("vh99_simulation_current"), 0},
-    {0, Name("vha3_unit_after_lin"), 0},
-    {0, Name("vha4_material"), 0},
-    {0, Name("dp_vh00"), 0},
+    {.reference = Name("vh00_measured_parameter")},
+    {.reference = Name("vh01_empty_calibration")},
+    {.reference = Name("vh02_full_calibration")},
+    {.reference = Name("vh03_application_21")},
+    {.reference = Name("vh04_output_damping")},
+    {.reference = Name("vh05_scaling_4ma")},
+    {.reference = Name("vh06_scaling_20ma")},
+    {.reference = Name("vh07_echo_damping")},
+    {.reference = Name("vh08_fill_distance")},
+    {.reference = Name("vh09_fill_height")},
+    {.reference = Name("vh10_relay_function")},
+    {.reference = Name("vh11_switch_on_point")},
+    {.reference = Name("vh12_switch_off_point")},
+    {.reference = Name("vh20_type_of_lin")},
+    {.reference = Name("vh21_x_value_for_automatic")},
+    {.reference = Name("vh24_cylinder_diameter")},
+    {.reference = Name("vh25_cylinder_volume")},
+    {.reference = Name("vh26_value")},
+    {.reference = Name("vh27_value")},
+    {.reference = Name("vh30_evaluation_mode")},
+    {.reference = Name("vh31_auto_suppr_range")},
+    {.reference = Name("vh32_window_suppression")},
+    {.reference = Name("vh33_micro_factor")},
+    {.reference = Name("vh38_ref_echo_over_spill")},
+    {.reference = Name("vh39_offset")},
+    {.reference = Name("vh71_mixed_value")},
+    {.reference = Name("vh72_echo_damping_peak_hold")},
+    {.reference = Name("vh73_mixed_value")},
+    {.reference = Name("vh74_firstechoeff")},
+    {.reference = Name("vh75_ref_x")},
+    {.reference = Name("vh76_ref_y")},
+    {.reference = Name("vh77_mam_both")},
+    {.reference = Name("vh78_maximum_peak")},
+    {.reference = Name("vh79_algorithm_and_hw")},
+    {.reference = Name("vh80_operating_mode")},
+    {.reference = Name("vh81_safety_alarm")},
+    {.reference = Name("vh82_no_echo")},
+    {.reference = Name("vh83_output_on_lost_echo")},
+    {.reference = Name("vh84_current_low_limit")},
+    {.reference = Name("vh85_select_distance_unit")},
+    {.reference = Name("vh86_within_safety_dist")},
+    {.reference = Name("vh87_safety_distance")},
+    {.reference = Name("vh89_security_locking")},
+    {.reference = Name("vh90_diagnostic_code")},
+    {.reference = Name("vh91_last_diagnostic")},
+    {.reference = Name("vh92_l_b_one_diagnostic")},
+    {.reference = Name("vh93_instr_and_softw_no")},
+    {.reference = Name("vh94_rackbus")},
+    {.reference = Name("vh95_default_values")},
+    {.reference = Name("vh96_optimize_sensor_value")},
+    {.reference = Name("vh97_simulation_level")},
+    {.reference = Name("vh98_simulation_measured_parameter")},
+    {.reference = Name("vh99_simulation_current")},
+    {.reference = Name("vha3_unit_after_lin")},
+    {.reference = Name("vha4_material")},
+    {.reference = Name("dp_vh00")},
 };
 
 inline constexpr ElementDef kServiceVariableArrayElements[] = {
-    {0, Name("vh701_intern_tau"), 0},
-    {0, Name("vh702_add_tdt_const"), 0},
-    {0, Name("vh703_tab_values"), 0},
-    {0, Name("vh704_test_mode"), 0},
-    {0, Name("vh705_echo_damping_2"), 0},
-    {0, Name("vh706_echo_damping_peak_hold"), 0},
-    {0, Name("vh707_max_echo_damping"), 0},
-    {0, Name("vh708_s_n_factor"), 0},
-    {0, Name("vh709_min_s_n_factor"), 0},
-    {0, Name("vh713_powerfail_counter"), 0},
-    {0, Name("vh714_com_dev_sw_nr"), 0},
-    {0, Name("vh715_reading_curves"), 0},
-    {0, Name("vh716_response_to_vh715"), 0},
-    {0, Name("vh717_algorithm_and_hw"), 0},
-    {0, Name("vh718_flank_mode"), 0},
-    {0, Name("vh719_module_offset"), 0},
-    {0, Name("vh721_firstechofactor"), 0},
-    {0, Name("vh722_firstechoeff"), 0},
-    {0, Name("vh723_firstecho_off"), 0},
-    {0, Name("vh724_value"), 0},
-    {0, Name("vh725_envelope_stat"), 0},
-    {0, Name("vh726_moving_mean"), 0},
-    {0, Name("vh727_cycle_time"), 0},
-    {0, Name("vh728_log_voltage"), 0},
-    {0, Name("vh729_log_pwm"), 0},
-    {0, Name("vh731_mam_length"), 0},
-    {0, Name("vh732_mam_border"), 0},
-    {0, Name("vh733_mam_both"), 0},
-    {0, Name("vh734_hysteresis"), 0},
-    {0, Name("vh735_z_distance"), 0},
-    {0, Name("vh736_reference_peaks"), 0},
-    {0, Name("vh737_value"), 0},
-    {0, Name("vh738_D_A_calibration_4mA"), 0},
-    {0, Name("vh739_D_A_calibration_20mA"), 0},
-    {0, Name("vh741_fill_filter"), 0},
-    {0, Name("vh742_empty_filter"), 0},
-    {0, Name("vh743_max_meas_distance"), 0},
-    {0, Name("vh744_te_alg"), 0},
-    {0, Name("vh745_min_s_n_factor_te"), 0},
-    {0, Name("vh746_min_fill_height_for_te"), 0},
-    {0, Name("vh747_maximum_peak_camel"), 0},
-    {0, Name("vh748_camel_slope"), 0},
-    {0, Name("vh749_camel_slope_result"), 0},
-    {0, Name("vh751_value"), 0},
-    {0, Name("vh752_antenna"), 0},
-    {0, Name("vh754_value"), 0},
-    {0, Name("vh755_value"), 0},
-    {0, Name("vh756_value"), 0},
-    {0, Name("vh757_value"), 0},
-    {0, Name("vh758_value"), 0},
-    {0, Name("vh759_value"), 0},
-    {0, Name("vh761_SearchSameEchoWidth"), 0},
-    {0, Name("vh762_SearchBetterEchoWidth"), 0},
-    {0, Name("vh763_MaxTendency"), 0},
-    {0, Name("vh764_CompareYSame"), 0},
-    {0, Name("vh765_CompareYBetter"), 0},
-    {0, Name("vh771_StateOfCellMachine"), 0},
-    {0, Name("vh772_ResultDistance"), 0},
-    {0, Name("vh773_ActTendencyResultEcho"), 0},
-    {0, Name("vh774_SumTendencyResultEcho"), 0},
-    {0, Name("vh775_NormalAlgDistance"), 0},
-    {0, Name("vh776_ActTendencyNormalAlgEcho"), 0},
-    {0, Name("vh777_SumTendencyNormalAlgEcho"), 0},
-    {0, Name("vh778_CompareYResultEcho"), 0},
-    {0, Name("vh779_CompareYStandingEchosNumber"), 0},
+    {.reference = Name("vh701_intern_tau")},
+    {.reference = Name("vh702_add_tdt_const")},
+    {.reference = Name("vh703_tab_values")},
+    {.reference = Name("vh704_test_mode")},
+    {.reference = Name("vh705_echo_damping_2")},
+    {.reference = Name("vh706_echo_damping_peak_hold")},
+    {.reference = Name("vh707_max_echo_damping")},
+    {.reference = Name("vh708_s_n_factor")},
+    {.reference = Name("vh709_min_s_n_factor")},
+    {.reference = Name("vh713_powerfail_counter")},
+    {.reference = Name("vh714_com_dev_sw_nr")},
+    {.reference = Name("vh715_reading_curves")},
+    {.reference = Name("vh716_response_to_vh715")},
+    {.reference = Name("vh717_algorithm_and_hw")},
+    {.reference = Name("vh718_flank_mode")},
+    {.reference = Name("vh719_module_offset")},
+    {.reference = Name("vh721_firstechofactor")},
+    {.reference = Name("vh722_firstechoeff")},
+    {.reference = Name("vh723_firstecho_off")},
+    {.reference = Name("vh724_value")},
+    {.reference = Name("vh725_envelope_stat")},
+    {.reference = Name("vh726_moving_mean")},
+    {.reference = Name("vh727_cycle_time")},
+    {.reference = Name("vh728_log_voltage")},
+    {.reference = Name("vh729_log_pwm")},
+    {.reference = Name("vh731_mam_length")},
+    {.reference = Name("vh732_mam_border")},
+    {.reference = Name("vh733_mam_both")},
+    {.reference = Name("vh734_hysteresis")},
+    {.reference = Name("vh735_z_distance")},
+    {.reference = Name("vh736_reference_peaks")},
+    {.reference = Name("vh737_value")},
+    {.reference = Name("vh738_D_A_calibration_4mA")},
+    {.reference = Name("vh739_D_A_calibration_20mA")},
+    {.reference = Name("vh741_fill_filter")},
+    {.reference = Name("vh742_empty_filter")},
+    {.reference = Name("vh743_max_meas_distance")},
+    {.reference = Name("vh744_te_alg")},
+    {.reference = Name("vh745_min_s_n_factor_te")},
+    {.reference = Name("vh746_min_fill_height_for_te")},
+    {.reference = Name("vh747_maximum_peak_camel")},
+    {.reference = Name("vh748_camel_slope")},
+    {.reference = Name("vh749_camel_slope_result")},
+    {.reference = Name("vh751_value")},
+    {.reference = Name("vh752_antenna")},
+    {.reference = Name("vh754_value")},
+    {.reference = Name("vh755_value")},
+    {.reference = Name("vh756_value")},
+    {.reference = Name("vh757_value")},
+    {.reference = Name("vh758_value")},
+    {.reference = Name("vh759_value")},
+    {.reference = Name("vh761_SearchSameEchoWidth")},
+    {.reference = Name("vh762_SearchBetterEchoWidth")},
+    {.reference = Name("vh763_MaxTendency")},
+    {.reference = Name("vh764_CompareYSame")},
+    {.reference = Name("vh765_CompareYBetter")},
+    {.reference = Name("vh771_StateOfCellMachine")},
+    {.reference = Name("vh772_ResultDistance")},
+    {.reference = Name("vh773_ActTendencyResultEcho")},
+    {.reference = Name("vh774_SumTendencyResultEcho")},
+    {.reference = Name("vh775_NormalAlgDistance")},
+    {.reference = Name("vh776_ActTendencyNormalAlgEcho")},
+    {.reference = Name("vh777_SumTendencyNormalAlgEcho")},
+    {.reference = Name("vh778_CompareYResultEcho")},
+    {.reference = Name("vh779_CompareYStandingEchosNumber")},
 };
 
 inline constexpr ElementDef kSortArrayElements[] = {
-    {0, Name("activate_sort"), 0},
+    {.reference = Name("activate_sort")},
 };
 
 inline constexpr ArrayDef kArrays[] = {
-    {"xy_table", IndexRule::Listed, kXyTableElements},
-    {"dynamic_variables", IndexRule::Listed, kDynamicVariablesElements},
-    {"variable_array", IndexRule::Matrix, kVariableArrayElements},
-    {"service_variable_array", IndexRule::ServiceMatrix, kServiceVariableArrayElements},
-    {"sort_array", IndexRule::Listed, kSortArrayElements},
+    {.name = "xy_table", .rule = IndexRule::Listed, .elements = kXyTableElements},
+    {.name = "dynamic_variables", .rule = IndexRule::Listed, .elements = kDynamicVariablesElements},
+    {.name = "variable_array", .rule = IndexRule::Matrix, .elements = kVariableArrayElements},
+    {.name = "service_variable_array", .rule = IndexRule::ServiceMatrix, .elements = kServiceVariableArrayElements},
+    {.name = "sort_array", .rule = IndexRule::Listed, .elements = kSortArrayElements},
 };
 
+// The index of an element that names one variable.
+constexpr std::int32_t IndexOfElement(IndexRule rule, const ElementDef& e) {
+  switch (rule) {
+    case IndexRule::Matrix:
+      return MatrixIndex(e.reference.prefix);
+    case IndexRule::ServiceMatrix:
+      return ServiceMatrixIndex(e.reference.prefix);
+    case IndexRule::Listed:
+      break;
+  }
+  return e.index;
+}
+
 // The builder appends elements as listed, and the host wants them in ascending index order.
-constexpr bool StrictlyAscending(std::span<const ElementDef> elements, std::int32_t (*index)(Text)) {
+constexpr bool StrictlyAscending(const ArrayDef& array) {
   std::int32_t previous = -1;
-  for (const ElementDef& e : elements) {
-    const std::int32_t i = index(e.reference.prefix);
-    if (e.reference.first != 0 || i <= previous) return false;
-    previous = i;
+  for (const ElementDef& e : array.elements) {
+    const std::int32_t i = e.reference.family ? e.reference.first : IndexOfElement(array.rule, e);
+    if (i <= previous) return false;
+    previous = e.reference.family ? e.reference.last : i;
   }
   return true;
 }
+static_assert(std::ranges::all_of(kArrays, StrictlyAscending));
 
-static_assert(std::size(kArrays) == 5);
-static_assert(std::size(kVariableArrayElements) == 56);
-static_assert(std::size(kServiceVariableArrayElements) == 65);
-static_assert(StrictlyAscending(kVariableArrayElements, MatrixIndex));
-static_assert(StrictlyAscending(kServiceVariableArrayElements, ServiceMatrixIndex));
+// The array names in catalog order, with their lookup table.
+inline constexpr auto kArrayNameRanges = RowNames(kArrays);
+using ArrayNames = ExpandedNames<kArrayNameRanges>;
+
+// The index of the element of `array` that names `variable`, or -1.
+constexpr std::int32_t ElementIndexIn(Text array, Text variable) {
+  const ArrayDef& def = kArrays[static_cast<std::size_t>(ArrayNames::kIndex.Find(array))];
+  for (const ElementDef& e : def.elements)
+    if (!e.reference.family && e.reference.prefix == variable) return IndexOfElement(def.rule, e);
+  return -1;
+}
 
 }  // namespace qvsmrw

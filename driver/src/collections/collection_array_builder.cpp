@@ -26,15 +26,6 @@ hart::Object BuildCollection(const CollectionDef& def, int n, const hart::Object
 
 namespace {
 
-std::int16_t ElementIndexOf(IndexRule rule, const ElementDef& e, std::string_view name) {
-  switch (rule) {
-    case IndexRule::Matrix: return static_cast<std::int16_t>(MatrixIndex(name));
-    case IndexRule::ServiceMatrix: return static_cast<std::int16_t>(ServiceMatrixIndex(name));
-    case IndexRule::Listed: break;
-  }
-  return e.index;
-}
-
 void AddElement(const hart::Ref<hart::IReferenceArray>& array, std::int16_t index, std::string_view name,
                 std::int32_t kind, std::string_view description) {
   auto element = New<hart::IElement>();
@@ -55,7 +46,7 @@ hart::Object BuildArray(const ArrayDef& def, const hart::Object& obj) {
       for (int n = e.reference.first; n <= e.reference.last; ++n)
         AddElement(array, static_cast<std::int16_t>(n), MemberName(e.reference, n), e.kind, ExpandPattern(e.description, n));
     } else {
-      AddElement(array, ElementIndexOf(def.rule, e, e.reference.prefix), e.reference.prefix, e.kind, e.description);
+      AddElement(array, static_cast<std::int16_t>(IndexOfElement(def.rule, e)), e.reference.prefix, e.kind, e.description);
     }
   }
   return obj;

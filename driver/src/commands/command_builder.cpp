@@ -35,11 +35,11 @@ Ref<hart::IItemReference> ResolveItemReference(const DataItemDef& def, const har
 Ref<hart::IDataItem> MakeItem(const DataItemDef& def, const Ref<hart::IItemReference>& resolved) {
   auto item = New<hart::IDataItem>();
   if (def.form == DataItemForm::Constant) {
-    item->SetKind(0);
+    item->SetKind(hart::kConstantDataItem);
     item->ConstantValue(def.constant);
     return item;
   }
-  item->SetKind(1);
+  item->SetKind(hart::kReferenceDataItem);
   item->SetReference(ReachesThroughAnArray(def) ? resolved : PlainReference(def.name, hart::kVariableKind));
   item->Mask(def.mask);
   if (def.info) item->IsInfo(true);

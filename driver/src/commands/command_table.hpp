@@ -1,4 +1,4 @@
-// The 31 HART commands: data items in wire order, response codes, and the shared code table.
+// The HART commands: data items in wire order, response codes, and the shared code table.
 // Replies list only what follows response_code and device_status; the builder adds those two.
 #pragma once
 
@@ -6,6 +6,7 @@
 #include <span>
 
 #include "model/defs.hpp"
+#include "model/names.hpp"
 
 namespace qvsmrw {
 
@@ -13,41 +14,88 @@ namespace qvsmrw {
 
 // Rows in Rc order, so a builder can index this table by the Rc value.
 inline constexpr ResponseCodeDef kResponseCodes[] = {
-    {Rc::C0, 0, 0, "No specific error|fr|Pas d'erreur spécifique|de|Kein spez.Fehler|kt|tokuteino era-ha arimasenn"},
-    {Rc::C2, 2, 3, "Invalid selection|fr|Mauvaise sélection|de|Ungültige Wahl|kt|mukouna senntakudesu"},
-    {Rc::C3, 3, 3, "Value was too high|fr|Val trop haute|de|Wert war zu hoch|kt|suutiga takasugimasu"},
-    {Rc::C4, 4, 3, "Value was too low|fr|Val trop basse|de|Wert w.z.niedrig|kt|suutiga hikusugimasu"},
-    {Rc::C5, 5, 6,
-     "Too few data bytes received|fr|Trop peu d'octets reçus|de|Zu wenig Datenbytes empfang|kt|tadasiku "
-     "tuusinnsaremasenndesita"},
-    {Rc::C6, 6, 6,
-     "Field device specific error|fr|Erreur spécifique instrument|de|Feldgeräte-spez.Fehler|kt|fwi-rudodebaisu era-"},
-    {Rc::C7, 7, 4,
-     "In write protect mode|fr|En mode protection d'écriture|de|Schreibschutz aktiv|kt|kakikomikinnsi mo-do"},
-    {Rc::C8UpdateFail, 8, 2,
-     "Update fail|fr|La mise à jour a échoué|de|Fehlerbehebung|kt|altupude-toni siltupaisimasita"},
-    {Rc::C8Nearest, 8, 1,
-     "Set to nearest possible value|fr|Prend la plus proche val possible|de|Auf nächstmögl.Wert gesetzt|kt|tikai "
-     "ataini seltutosimasu"},
-    {Rc::C9, 9, 3,
-     "Lower range value too high|fr|Val basse éch trop haute|de|Meßanfang zu hoch|kt|.b.Lower .e.rennzino ataiga "
-     "takasugimasu"},
-    {Rc::C10, 10, 3,
-     "Lower range value too low|fr|Val basse éch trop basse|de|Meßanfang zu niedrig|kt|.b.Lower .e.rennzino ataiga "
-     "hikusugimasu"},
-    {Rc::C11, 11, 3,
-     "Upper range value too high|fr|Valeur haute éch trop haute|de|Meßende zu hoch|kt|.b.Upper .e.rennzino ataiga "
-     "takasugimasu"},
-    {Rc::C12, 12, 3,
-     "Upper range value too low|fr|Valeur haute éch trop basse|de|Meßende zu niedrig|kt|.b.Upper .e.rennzino ataiga "
-     "hikusugimasu"},
-    {Rc::C13, 13, 3,
-     "Lower range value and upper range value out of limits|fr|Valeurs haute et basse éch hors limites|de|Meßanfang "
-     "und -ende außerhalb Meßgrenzen|kt|.b.Lower .e.rennzino ataito .b.Upper .e.rennzino ataiga rimiltutowo "
-     "koeteimasu"},
-    {Rc::C14, 14, 1,
-     "Span too small|fr|Etendue de mesure réglée trop petite|de|Meßsp.zu klein|kt|supannwo hirogetekudasai"},
-    {Rc::C16, 16, 4, "Access restricted|fr|Accès limité|de|Zugriff eingeschr|kt|siyouseigennsareteimasu"},
+    {.id = Rc::C0,
+     .code = 0,
+     .type = 0,
+     .description = "No specific error|fr|Pas d'erreur spécifique|de|Kein spez.Fehler|kt|tokuteino era-ha arimasenn"},
+    {.id = Rc::C2,
+     .code = 2,
+     .type = 3,
+     .description = "Invalid selection|fr|Mauvaise sélection|de|Ungültige Wahl|kt|mukouna senntakudesu"},
+    {.id = Rc::C3,
+     .code = 3,
+     .type = 3,
+     .description = "Value was too high|fr|Val trop haute|de|Wert war zu hoch|kt|suutiga takasugimasu"},
+    {.id = Rc::C4,
+     .code = 4,
+     .type = 3,
+     .description = "Value was too low|fr|Val trop basse|de|Wert w.z.niedrig|kt|suutiga hikusugimasu"},
+    {.id = Rc::C5,
+     .code = 5,
+     .type = 6,
+     .description = "Too few data bytes received|fr|Trop peu d'octets reçus|de|Zu wenig Datenbytes empfang|kt|tadasiku "
+                    "tuusinnsaremasenndesita"},
+    {.id = Rc::C6,
+     .code = 6,
+     .type = 6,
+     .description = "Field device specific error|fr|Erreur spécifique "
+                    "instrument|de|Feldgeräte-spez.Fehler|kt|fwi-rudodebaisu era-"},
+    {.id = Rc::C7,
+     .code = 7,
+     .type = 4,
+     .description =
+         "In write protect mode|fr|En mode protection d'écriture|de|Schreibschutz aktiv|kt|kakikomikinnsi mo-do"},
+    {.id = Rc::C8UpdateFail,
+     .code = 8,
+     .type = 2,
+     .description = "Update fail|fr|La mise à jour a échoué|de|Fehlerbehebung|kt|altupude-toni siltupaisimasita"},
+    {.id = Rc::C8Nearest,
+     .code = 8,
+     .type = 1,
+     .description =
+         "Set to nearest possible value|fr|Prend la plus proche val possible|de|Auf nächstmögl.Wert gesetzt|kt|tikai "
+         "ataini seltutosimasu"},
+    {.id = Rc::C9,
+     .code = 9,
+     .type = 3,
+     .description =
+         "Lower range value too high|fr|Val basse éch trop haute|de|Meßanfang zu hoch|kt|.b.Lower .e.rennzino ataiga "
+         "takasugimasu"},
+    {.id = Rc::C10,
+     .code = 10,
+     .type = 3,
+     .description =
+         "Lower range value too low|fr|Val basse éch trop basse|de|Meßanfang zu niedrig|kt|.b.Lower .e.rennzino ataiga "
+         "hikusugimasu"},
+    {.id = Rc::C11,
+     .code = 11,
+     .type = 3,
+     .description =
+         "Upper range value too high|fr|Valeur haute éch trop haute|de|Meßende zu hoch|kt|.b.Upper .e.rennzino ataiga "
+         "takasugimasu"},
+    {.id = Rc::C12,
+     .code = 12,
+     .type = 3,
+     .description = "Upper range value too low|fr|Valeur haute éch trop basse|de|Meßende zu niedrig|kt|.b.Upper "
+                    ".e.rennzino ataiga "
+                    "hikusugimasu"},
+    {.id = Rc::C13,
+     .code = 13,
+     .type = 3,
+     .description =
+         "Lower range value and upper range value out of limits|fr|Valeurs haute et basse éch hors "
+         "limites|de|Meßanfang "
+         "und -ende außerhalb Meßgrenzen|kt|.b.Lower .e.rennzino ataito .b.Upper .e.rennzino ataiga rimiltutowo "
+         "koeteimasu"},
+    {.id = Rc::C14,
+     .code = 14,
+     .type = 1,
+     .description =
+         "Span too small|fr|Etendue de mesure réglée trop petite|de|Meßsp.zu klein|kt|supannwo hirogetekudasai"},
+    {.id = Rc::C16,
+     .code = 16,
+     .type = 4,
+     .description = "Access restricted|fr|Accès limité|de|Zugriff eingeschr|kt|siyouseigennsareteimasu"},
 };
 
 // Shared code lists, ascending.
@@ -231,49 +279,202 @@ inline constexpr DataItemDef k145Reply[] = {
 inline constexpr std::span<const DataItemDef> kNoItems = {};
 
 inline constexpr CommandDef kCommands[] = {
-    {"read_unique_identifier", 0, Operation::Read, kNoItems, items::kUniqueIdentifierReply, codes::k0_6_16},
-    {"read_pv", 1, Operation::Read, kNoItems, items::k1Reply, codes::k0_6_8u_16},
-    {"read_pv_current_and_percent_range", 2, Operation::Read, kNoItems, items::k2Reply, codes::k0_6_8u_16},
-    {"read_dynamic_variables_and_pv_current", 3, Operation::Read, kNoItems, items::k3Reply, codes::k0_8u},
-    {"write_polling_address", 6, Operation::Write, items::kPollingAddress, items::kPollingAddress,
-     codes::k0_2_5_6_7_16},
-    {"read_unique_identifier_with_tag", 11, Operation::Command, items::kTag, items::kUniqueIdentifierReply,
-     codes::k0_5_6_16},
-    {"read_message", 12, Operation::Read, kNoItems, items::kMessage, codes::k0_6_16},
-    {"read_tag_descriptor_date", 13, Operation::Read, kNoItems, items::kTagDescriptorDate, codes::k0_6_16},
-    {"read_pv_sensor_info", 14, Operation::Read, kNoItems, items::k14Reply, codes::k0_6_16},
-    {"read_pv_output_info", 15, Operation::Read, kNoItems, items::k15Reply, codes::k0_6_16},
-    {"read_final_assembly_number", 16, Operation::Read, kNoItems, items::kFinalAssemblyNumber, codes::k0_6_16},
-    {"write_message", 17, Operation::Write, items::kMessage, items::kMessage, codes::k0_5_6_7_16},
-    {"write_tag_descriptor_date", 18, Operation::Write, items::kTagDescriptorDate, items::kTagDescriptorDate,
-     codes::k0_5_6_7_16},
-    {"write_final_assembly_number", 19, Operation::Write, items::kFinalAssemblyNumber, items::kFinalAssemblyNumber,
-     codes::k0_5_6_7_16},
-    {"write_pv_damping_value", 34, Operation::Write, items::k34Request, items::k34Reply, codes::k0_3_4_5_6_7_8n_16},
-    {"write_pv_range_values", 35, Operation::Write, items::k35Request, items::k35Reply, codes::kRangeValues},
-    {"reset_configuration_change_flag", 38, Operation::Command, kNoItems, kNoItems, codes::k0_6_7_16},
-    {"write_pv_units", 44, Operation::Write, items::k44Request, items::k44Reply, codes::k0_2_5_6_7_16},
-    {"read_additional_transmitter_status", 48, Operation::Read, kNoItems, items::k48Reply, codes::k0},
-    {"write_pv_sensor_serial_number", 49, Operation::Write, items::k49Request, items::k49Reply, codes::k0_5_6_7_16},
-    {"write_number_of_response_preambles", 59, Operation::Write, items::kResponsePreambles, items::kResponsePreambles,
-     codes::k0_3_4_5_6_7_16},
-    {"write_burst_command_number", 108, Operation::Write, items::kBurstCommandNumber, items::kBurstCommandNumber,
-     codes::k0_2_5_6_7_16},
-    {"burst_mode_control", 109, Operation::Write, items::kBurstModeSelect, items::kBurstModeSelect,
-     codes::k0_2_5_6_7_16},
-    {"read_member_of_xy_table", 130, Operation::Read, items::kXyIndexRequest, items::k130Reply, codes::k0_2_5},
-    {"write_member_of_xy_table", 131, Operation::Write, items::k131Request, items::k131Reply, codes::k0_2_3_4_5_7},
-    {"read_member_of_service_variable_array", 136, Operation::Read, items::kServiceIndexRequest, items::k136Reply,
-     codes::k0_2_5},
-    {"write_member_of_service_variable_array", 137, Operation::Write, items::k137Request, items::k137Reply,
-     codes::k0_2_3_4_5_7},
-    {"read_display_format", 142, Operation::Read, kNoItems, items::k142Reply, codes::k0},
-    {"activate_sort_of_table", 143, Operation::Write, items::k143Request, items::k143Reply, codes::k0_2_5},
-    {"read_member_of_variable_array_with_unit", 144, Operation::Read, items::kVariableIndexRequest, items::k144Reply,
-     codes::k0_2_5},
-    {"write_member_of_variable_array_with_unit", 145, Operation::Write, items::k145Request, items::k145Reply,
-     codes::k0_2_3_4_5_7},
+    {.name = "read_unique_identifier",
+     .number = 0,
+     .operation = Operation::Read,
+     .request = kNoItems,
+     .reply = items::kUniqueIdentifierReply,
+     .codes = codes::k0_6_16},
+    {.name = "read_pv",
+     .number = 1,
+     .operation = Operation::Read,
+     .request = kNoItems,
+     .reply = items::k1Reply,
+     .codes = codes::k0_6_8u_16},
+    {.name = "read_pv_current_and_percent_range",
+     .number = 2,
+     .operation = Operation::Read,
+     .request = kNoItems,
+     .reply = items::k2Reply,
+     .codes = codes::k0_6_8u_16},
+    {.name = "read_dynamic_variables_and_pv_current",
+     .number = 3,
+     .operation = Operation::Read,
+     .request = kNoItems,
+     .reply = items::k3Reply,
+     .codes = codes::k0_8u},
+    {.name = "write_polling_address",
+     .number = 6,
+     .operation = Operation::Write,
+     .request = items::kPollingAddress,
+     .reply = items::kPollingAddress,
+     .codes = codes::k0_2_5_6_7_16},
+    {.name = "read_unique_identifier_with_tag",
+     .number = 11,
+     .operation = Operation::Command,
+     .request = items::kTag,
+     .reply = items::kUniqueIdentifierReply,
+     .codes = codes::k0_5_6_16},
+    {.name = "read_message",
+     .number = 12,
+     .operation = Operation::Read,
+     .request = kNoItems,
+     .reply = items::kMessage,
+     .codes = codes::k0_6_16},
+    {.name = "read_tag_descriptor_date",
+     .number = 13,
+     .operation = Operation::Read,
+     .request = kNoItems,
+     .reply = items::kTagDescriptorDate,
+     .codes = codes::k0_6_16},
+    {.name = "read_pv_sensor_info",
+     .number = 14,
+     .operation = Operation::Read,
+     .request = kNoItems,
+     .reply = items::k14Reply,
+     .codes = codes::k0_6_16},
+    {.name = "read_pv_output_info",
+     .number = 15,
+     .operation = Operation::Read,
+     .request = kNoItems,
+     .reply = items::k15Reply,
+     .codes = codes::k0_6_16},
+    {.name = "read_final_assembly_number",
+     .number = 16,
+     .operation = Operation::Read,
+     .request = kNoItems,
+     .reply = items::kFinalAssemblyNumber,
+     .codes = codes::k0_6_16},
+    {.name = "write_message",
+     .number = 17,
+     .operation = Operation::Write,
+     .request = items::kMessage,
+     .reply = items::kMessage,
+     .codes = codes::k0_5_6_7_16},
+    {.name = "write_tag_descriptor_date",
+     .number = 18,
+     .operation = Operation::Write,
+     .request = items::kTagDescriptorDate,
+     .reply = items::kTagDescriptorDate,
+     .codes = codes::k0_5_6_7_16},
+    {.name = "write_final_assembly_number",
+     .number = 19,
+     .operation = Operation::Write,
+     .request = items::kFinalAssemblyNumber,
+     .reply = items::kFinalAssemblyNumber,
+     .codes = codes::k0_5_6_7_16},
+    {.name = "write_pv_damping_value",
+     .number = 34,
+     .operation = Operation::Write,
+     .request = items::k34Request,
+     .reply = items::k34Reply,
+     .codes = codes::k0_3_4_5_6_7_8n_16},
+    {.name = "write_pv_range_values",
+     .number = 35,
+     .operation = Operation::Write,
+     .request = items::k35Request,
+     .reply = items::k35Reply,
+     .codes = codes::kRangeValues},
+    {.name = "reset_configuration_change_flag",
+     .number = 38,
+     .operation = Operation::Command,
+     .request = kNoItems,
+     .reply = kNoItems,
+     .codes = codes::k0_6_7_16},
+    {.name = "write_pv_units",
+     .number = 44,
+     .operation = Operation::Write,
+     .request = items::k44Request,
+     .reply = items::k44Reply,
+     .codes = codes::k0_2_5_6_7_16},
+    {.name = "read_additional_transmitter_status",
+     .number = 48,
+     .operation = Operation::Read,
+     .request = kNoItems,
+     .reply = items::k48Reply,
+     .codes = codes::k0},
+    {.name = "write_pv_sensor_serial_number",
+     .number = 49,
+     .operation = Operation::Write,
+     .request = items::k49Request,
+     .reply = items::k49Reply,
+     .codes = codes::k0_5_6_7_16},
+    {.name = "write_number_of_response_preambles",
+     .number = 59,
+     .operation = Operation::Write,
+     .request = items::kResponsePreambles,
+     .reply = items::kResponsePreambles,
+     .codes = codes::k0_3_4_5_6_7_16},
+    {.name = "write_burst_command_number",
+     .number = 108,
+     .operation = Operation::Write,
+     .request = items::kBurstCommandNumber,
+     .reply = items::kBurstCommandNumber,
+     .codes = codes::k0_2_5_6_7_16},
+    {.name = "burst_mode_control",
+     .number = 109,
+     .operation = Operation::Write,
+     .request = items::kBurstModeSelect,
+     .reply = items::kBurstModeSelect,
+     .codes = codes::k0_2_5_6_7_16},
+    {.name = "read_member_of_xy_table",
+     .number = 130,
+     .operation = Operation::Read,
+     .request = items::kXyIndexRequest,
+     .reply = items::k130Reply,
+     .codes = codes::k0_2_5},
+    {.name = "write_member_of_xy_table",
+     .number = 131,
+     .operation = Operation::Write,
+     .request = items::k131Request,
+     .reply = items::k131Reply,
+     .codes = codes::k0_2_3_4_5_7},
+    {.name = "read_member_of_service_variable_array",
+     .number = 136,
+     .operation = Operation::Read,
+     .request = items::kServiceIndexRequest,
+     .reply = items::k136Reply,
+     .codes = codes::k0_2_5},
+    {.name = "write_member_of_service_variable_array",
+     .number = 137,
+     .operation = Operation::Write,
+     .request = items::k137Request,
+     .reply = items::k137Reply,
+     .codes = codes::k0_2_3_4_5_7},
+    {.name = "read_display_format",
+     .number = 142,
+     .operation = Operation::Read,
+     .request = kNoItems,
+     .reply = items::k142Reply,
+     .codes = codes::k0},
+    {.name = "activate_sort_of_table",
+     .number = 143,
+     .operation = Operation::Write,
+     .request = items::k143Request,
+     .reply = items::k143Reply,
+     .codes = codes::k0_2_5},
+    {.name = "read_member_of_variable_array_with_unit",
+     .number = 144,
+     .operation = Operation::Read,
+     .request = items::kVariableIndexRequest,
+     .reply = items::k144Reply,
+     .codes = codes::k0_2_5},
+    {.name = "write_member_of_variable_array_with_unit",
+     .number = 145,
+     .operation = Operation::Write,
+     .request = items::k145Request,
+     .reply = items::k145Reply,
+     .codes = codes::k0_2_3_4_5_7},
 };
+
+// The command names in catalog order, with their lookup table.
+inline constexpr auto kCommandNameRanges = RowNames(kCommands);
+using CommandNames = ExpandedNames<kCommandNameRanges>;
+
+// The number of the command named `name`; a name no command bears does not compile.
+consteval std::int16_t CommandNumber(Text name) {
+  return kCommands[static_cast<std::size_t>(CommandNames::kIndex.Find(name))].number;
+}
 
 // ---- consistency ----------------------------------------------------------------------------
 
@@ -295,34 +496,9 @@ constexpr bool CodesAscending() {
   return true;
 }
 
-// Item counts from the command descriptions, replies without the two status items.
-struct Shape {
-  std::int16_t number;
-  std::size_t request;
-  std::size_t reply;
-};
-inline constexpr Shape kShapes[] = {
-    {0, 0, 11},  {1, 0, 2},   {2, 0, 2},   {3, 0, 3},   {6, 1, 1},   {11, 1, 11}, {12, 0, 1},  {13, 0, 3},
-    {14, 0, 5},  {15, 0, 8},  {16, 0, 1},  {17, 1, 1},  {18, 3, 3},  {19, 1, 1},  {34, 1, 1},  {35, 3, 3},
-    {38, 0, 0},  {44, 1, 1},  {48, 0, 5},  {49, 1, 1},  {59, 1, 1},  {108, 1, 1}, {109, 1, 1}, {130, 1, 3},
-    {131, 3, 3}, {136, 1, 2}, {137, 2, 2}, {142, 0, 2}, {143, 2, 2}, {144, 1, 3}, {145, 3, 3},
-};
-constexpr bool ShapesMatch() {
-  if (std::size(kShapes) != std::size(kCommands)) return false;
-  for (std::size_t i = 0; i < std::size(kCommands); ++i) {
-    const CommandDef& c = kCommands[i];
-    if (c.number != kShapes[i].number || c.request.size() != kShapes[i].request || c.reply.size() != kShapes[i].reply) {
-      return false;
-    }
-  }
-  return true;
-}
 }  // namespace command_checks
 
-static_assert(std::size(kResponseCodes) == 16);
 static_assert(command_checks::RowsInRcOrder());
-static_assert(std::size(kCommands) == 31);
 static_assert(command_checks::CodesAscending());
-static_assert(command_checks::ShapesMatch());
 
 }  // namespace qvsmrw

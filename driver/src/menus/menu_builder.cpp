@@ -35,9 +35,8 @@ void AppendArrayPath(const MenuContext& c, std::string_view array, std::int16_t 
   });
 }
 
-// Appends items[i] (and whatever it governs); returns the index of the next item to handle.
-std::size_t AppendItem(const MenuContext& c, std::span<const MenuItemDef> items, std::size_t i) {
-  const MenuItemDef& d = items[i];
+// Appends the item, or the items it stands for (a family, the branch a rule chooses).
+void AppendItem(const MenuContext& c, const MenuItemDef& d) {
   switch (d.form) {
     case MenuItemForm::Plain:
       Append(c, d.qualifier, [&] { return PlainReference(d.name, d.kind); });
@@ -59,15 +58,11 @@ std::size_t AppendItem(const MenuContext& c, std::span<const MenuItemDef> items,
     case MenuItemForm::CollectionPath:
       Append(c, d.qualifier, [&] { return ResolveCollectionMember(c.kernel, d.name, d.member); });
       break;
-    case MenuItemForm::IfElse: {
-      bool holds = Holds(*d.rule, c.kernel);
-      std::size_t first = i + 1 + (holds ? 0 : d.count);
-      std::size_t end = first + (holds ? d.count : d.count2);
-      for (std::size_t k = first; k < end;) k = AppendItem(c, items, k);
-      return i + 1 + d.count + d.count2;
-    }
+    case MenuItemForm::IfElse:
+      for (const MenuItemDef& branch_item : Holds(*d.rule, c.kernel) ? d.then_items : d.else_items)
+        AppendItem(c, branch_item);
+      break;
   }
-  return i + 1;
 }
 
 }  // namespace
@@ -78,7 +73,7 @@ hart::Object BuildMenu(const MenuDef& def, const hart::Kernel& kernel, const har
   if (def.label) menu->SetLabel(*def.label);
   menu->SetItems(New<hart::IMenuItemList>());
   MenuContext context{menu, kernel, model};
-  for (std::size_t i = 0; i < def.items.size();) i = AppendItem(context, def.items, i);
+  for (const MenuItemDef& item : def.items) AppendItem(context, item);
   return obj;
 }
 

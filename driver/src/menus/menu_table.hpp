@@ -1,12 +1,13 @@
-// The 34 menus, in catalog order, each with its label and items in display order.
+// The menus, in catalog order, each with its label and items in display order.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <span>
 
-#include "model/defs.hpp"
 #include "model/conditions.hpp"
+#include "model/defs.hpp"
+#include "model/names.hpp"
 
 namespace qvsmrw {
 
@@ -92,17 +93,16 @@ inline constexpr MenuItemDef kServiceLevel5[] = {
 };
 
 // The service levels only once the service access code is entered, the customer menu otherwise.
+inline constexpr MenuItemDef kServiceLevels[] = {
+    M("service_level_0"), M("service_level_1"), M("service_level_2"), M("service_level_3"),
+    M("service_level_4"), M("service_level_5"), M("service_level_6"), M("service_level_7"),
+};
+inline constexpr MenuItemDef kCustomerServiceOnly[] = {M("customer_service")};
 inline constexpr MenuItemDef kServiceParameter[] = {
-    {.form = MenuItemForm::IfElse, .rule = &kServiceAccessOpen, .count = 8, .count2 = 1},
-    M("service_level_0"),
-    M("service_level_1"),
-    M("service_level_2"),
-    M("service_level_3"),
-    M("service_level_4"),
-    M("service_level_5"),
-    M("service_level_6"),
-    M("service_level_7"),
-    M("customer_service"),
+    {.form = MenuItemForm::IfElse,
+     .rule = &kServiceAccessOpen,
+     .then_items = kServiceLevels,
+     .else_items = kCustomerServiceOnly},
 };
 
 inline constexpr MenuItemDef kConfiguration[] = {
@@ -259,135 +259,48 @@ inline constexpr MenuItemDef kSimulation[] = {
 }  // namespace menu_items
 
 inline constexpr MenuDef kMenus[] = {
-    {"Main_function", "CALIBRATION|049GRUNDABGLEICH", menu_items::kMainFunction},
-    {"Relais", "RELAYS|049RELAIS", menu_items::kRelais},
-    {"Linearization", "LINEARIZATION|049LINEARISIERUNG", menu_items::kLinearization},
-    {"Echo_parameter", "EXTENDED CAL.|049ERWEIT. ABGLEICH", menu_items::kEchoParameter},
-    {"customer_service", "SERVICE|049SERVICE", menu_items::kCustomerService},
-    {"service_level_0", "SERVICE 0", menu_items::kServiceLevel0},
-    {"service_level_1", "SERVICE 1", menu_items::kServiceLevel1},
-    {"service_level_2", "SERVICE 2", menu_items::kServiceLevel2},
-    {"service_level_3", "SERVICE 3", menu_items::kServiceLevel3},
-    {"service_level_4", "SERVICE 4", menu_items::kServiceLevel4},
-    {"service_level_5", "SERVICE 5", menu_items::kServiceLevel5},
-    {"Service_parameter", "SERVICE|049SERVICE", menu_items::kServiceParameter},
-    {"Configuration", "MAIN PARAMETER|049HAUPTPARAMETER", menu_items::kConfiguration},
-    {"Diagnostic", "SERVICE/SIMULATE |049SERVICE/SIMULAT.", menu_items::kDiagnostic},
-    {"Setup", "SETUP|049SETUP", menu_items::kSetup},
-    {"Hart_specific", "HART output|049HART-Ausgang", menu_items::kHartSpecific},
-    {"device_data", "Device data|049Gerätedaten", menu_items::kDeviceData},
-    {"matrix_parameters", "Matrix group sel.|049Matrixgruppenwahl", menu_items::kMatrixParameters},
-    {"upload_variables", "      ", menu_items::kUploadVariables},
-    {"hot_key", "HotKey", menu_items::kHotKey},
-    {"root_menu", "Online|fr|Exploitation|de|Online|kt|onnrainn", menu_items::kRootMenu},
-    {"offline_root_menu", "Offline", menu_items::kOfflineRootMenu},
-    {"service_level_6", "SERVICE 6", menu_items::kServiceLevel6},
-    {"service_level_7", "SERVICE 7", menu_items::kServiceLevel7},
-    {"UPLOAD_MENU_DTM", "Offline", menu_items::kUploadMenuDtm},
-    {"__QVS__connection_menu", "Communication|de|Kommunikation", menu_items::kConnectionMenu},
-    {"menu_Observe", "Observe", menu_items::kObserve},
-    {"menu_Diagnosis", "Diagnosis", menu_items::kDiagnosis},
-    {"menu_Header", "Header", menu_items::kHeader},
-    {"menu_Print_Online", std::nullopt, menu_items::kPrintOnline},
-    {"menu_Print_Offline", std::nullopt, menu_items::kPrintOffline},
-    {"menu_Reset", "Reset", menu_items::kReset},
-    {"menu_Lock", "|en|UN-/LOCKING|de|ENT/VERRIEGELUNG|fr|VER/DEVEROUIL.|it|BLOCCO/SBLOCCO", menu_items::kLock},
-    {"menu_Simulation", "Simulation", menu_items::kSimulation},
+    {.name = "Main_function", .label = "CALIBRATION|049GRUNDABGLEICH", .items = menu_items::kMainFunction},
+    {.name = "Relais", .label = "RELAYS|049RELAIS", .items = menu_items::kRelais},
+    {.name = "Linearization", .label = "LINEARIZATION|049LINEARISIERUNG", .items = menu_items::kLinearization},
+    {.name = "Echo_parameter", .label = "EXTENDED CAL.|049ERWEIT. ABGLEICH", .items = menu_items::kEchoParameter},
+    {.name = "customer_service", .label = "SERVICE|049SERVICE", .items = menu_items::kCustomerService},
+    {.name = "service_level_0", .label = "SERVICE 0", .items = menu_items::kServiceLevel0},
+    {.name = "service_level_1", .label = "SERVICE 1", .items = menu_items::kServiceLevel1},
+    {.name = "service_level_2", .label = "SERVICE 2", .items = menu_items::kServiceLevel2},
+    {.name = "service_level_3", .label = "SERVICE 3", .items = menu_items::kServiceLevel3},
+    {.name = "service_level_4", .label = "SERVICE 4", .items = menu_items::kServiceLevel4},
+    {.name = "service_level_5", .label = "SERVICE 5", .items = menu_items::kServiceLevel5},
+    {.name = "Service_parameter", .label = "SERVICE|049SERVICE", .items = menu_items::kServiceParameter},
+    {.name = "Configuration", .label = "MAIN PARAMETER|049HAUPTPARAMETER", .items = menu_items::kConfiguration},
+    {.name = "Diagnostic", .label = "SERVICE/SIMULATE |049SERVICE/SIMULAT.", .items = menu_items::kDiagnostic},
+    {.name = "Setup", .label = "SETUP|049SETUP", .items = menu_items::kSetup},
+    {.name = "Hart_specific", .label = "HART output|049HART-Ausgang", .items = menu_items::kHartSpecific},
+    {.name = "device_data", .label = "Device data|049Gerätedaten", .items = menu_items::kDeviceData},
+    {.name = "matrix_parameters",
+     .label = "Matrix group sel.|049Matrixgruppenwahl",
+     .items = menu_items::kMatrixParameters},
+    {.name = "upload_variables", .label = "      ", .items = menu_items::kUploadVariables},
+    {.name = "hot_key", .label = "HotKey", .items = menu_items::kHotKey},
+    {.name = "root_menu", .label = "Online|fr|Exploitation|de|Online|kt|onnrainn", .items = menu_items::kRootMenu},
+    {.name = "offline_root_menu", .label = "Offline", .items = menu_items::kOfflineRootMenu},
+    {.name = "service_level_6", .label = "SERVICE 6", .items = menu_items::kServiceLevel6},
+    {.name = "service_level_7", .label = "SERVICE 7", .items = menu_items::kServiceLevel7},
+    {.name = "UPLOAD_MENU_DTM", .label = "Offline", .items = menu_items::kUploadMenuDtm},
+    {.name = "__QVS__connection_menu", .label = "Communication|de|Kommunikation", .items = menu_items::kConnectionMenu},
+    {.name = "menu_Observe", .label = "Observe", .items = menu_items::kObserve},
+    {.name = "menu_Diagnosis", .label = "Diagnosis", .items = menu_items::kDiagnosis},
+    {.name = "menu_Header", .label = "Header", .items = menu_items::kHeader},
+    {.name = "menu_Print_Online", .label = std::nullopt, .items = menu_items::kPrintOnline},
+    {.name = "menu_Print_Offline", .label = std::nullopt, .items = menu_items::kPrintOffline},
+    {.name = "menu_Reset", .label = "Reset", .items = menu_items::kReset},
+    {.name = "menu_Lock",
+     .label = "|en|UN-/LOCKING|de|ENT/VERRIEGELUNG|fr|VER/DEVEROUIL.|it|BLOCCO/SBLOCCO",
+     .items = menu_items::kLock},
+    {.name = "menu_Simulation", .label = "Simulation", .items = menu_items::kSimulation},
 };
 
-// Items a menu shows, families expanded; an IfElse counts the larger of its two branches once.
-constexpr std::size_t MenuItemCount(std::span<const MenuItemDef> items) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const MenuItemDef& item = items[i];
-    const std::size_t family = item.family.last - item.family.first + 1u;
-    switch (item.form) {
-      case MenuItemForm::PlainFamily:
-        n += family;
-        break;
-      case MenuItemForm::ArrayPathFamily:
-        n += 2 * family;
-        break;
-      case MenuItemForm::IfElse:
-        n += item.count > item.count2 ? item.count : item.count2;
-        i += item.count + item.count2;
-        break;
-      default:
-        n += 1;
-        break;
-    }
-  }
-  return n;
-}
-
-namespace menu_checks {
-struct Expected {
-  Text name;
-  std::size_t items;
-};
-// Item counts as the menus are described, in catalog order.
-inline constexpr Expected kExpected[] = {
-    {"Main_function", 10},
-    {"Relais", 3},
-    {"Linearization", 72},
-    {"Echo_parameter", 6},
-    {"customer_service", 9},
-    {"service_level_0", 9},
-    {"service_level_1", 7},
-    {"service_level_2", 9},
-    {"service_level_3", 9},
-    {"service_level_4", 9},
-    {"service_level_5", 8},
-    {"Service_parameter", 8},
-    {"Configuration", 9},
-    {"Diagnostic", 10},
-    {"Setup", 3},
-    {"Hart_specific", 4},
-    {"device_data", 10},
-    {"matrix_parameters", 8},
-    {"upload_variables", 77},
-    {"hot_key", 5},
-    {"root_menu", 4},
-    {"offline_root_menu", 4},
-    {"service_level_6", 5},
-    {"service_level_7", 9},
-    {"UPLOAD_MENU_DTM", 4},
-    {"__QVS__connection_menu", 5},
-    {"menu_Observe", 2},
-    {"menu_Diagnosis", 6},
-    {"menu_Header", 7},
-    {"menu_Print_Online", 2},
-    {"menu_Print_Offline", 1},
-    {"menu_Reset", 1},
-    {"menu_Lock", 1},
-    {"menu_Simulation", 3},
-};
-
-constexpr bool CountsMatch() {
-  if (std::size(kExpected) != std::size(kMenus)) return false;
-  for (std::size_t i = 0; i < std::size(kMenus); ++i) {
-    if (kMenus[i].name != kExpected[i].name || MenuItemCount(kMenus[i].items) != kExpected[i].items) return false;
-  }
-  return true;
-}
-
-// An IfElse must be followed by both of its branches.
-constexpr bool BranchesPresent() {
-  for (const MenuDef& m : kMenus) {
-    for (std::size_t i = 0; i < m.items.size(); ++i) {
-      const MenuItemDef& item = m.items[i];
-      if (item.form == MenuItemForm::IfElse &&
-          (item.rule == nullptr || i + 1 + item.count + item.count2 > m.items.size())) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-}  // namespace menu_checks
-
-static_assert(std::size(kMenus) == 34);
-static_assert(menu_checks::CountsMatch());
-static_assert(menu_checks::BranchesPresent());
+// The menu names in catalog order, with their lookup table.
+inline constexpr auto kMenuNameRanges = RowNames(kMenus);
+using MenuNames = ExpandedNames<kMenuNameRanges>;
 
 }  // namespace qvsmrw

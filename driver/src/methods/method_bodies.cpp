@@ -7,8 +7,9 @@
 #include <memory>
 #include <utility>
 
+#include "collections/array_table.hpp"
+#include "commands/command_table.hpp"
 #include "methods/method_builder.hpp"
-#include "shell/catalog.hpp"
 #include "model/conditions.hpp"
 
 namespace qvsmrw {
@@ -18,19 +19,25 @@ using hart::Variant;
 
 namespace {
 
-constexpr std::int32_t kHandBack = 0;  // reaction action: every outcome goes back to the body
+constexpr hart::ReactionAction kHandBack = hart::kHandBackToMethod;  // every outcome goes back to the body
 constexpr std::int32_t kAllBits = 255;
-constexpr std::int16_t kWriteWithUnit = 145;
-constexpr std::int16_t kReadWithUnit = 144;
-constexpr std::int16_t kWriteServiceMember = 137;
-constexpr std::int16_t kResetConfigurationChangedFlag = 38;
+constexpr std::int16_t kWriteWithUnit = CommandNumber("write_member_of_variable_array_with_unit");
+constexpr std::int16_t kReadWithUnit = CommandNumber("read_member_of_variable_array_with_unit");
+constexpr std::int16_t kWriteServiceMember = CommandNumber("write_member_of_service_variable_array");
+constexpr std::int16_t kResetConfigurationChangedFlag = CommandNumber("reset_configuration_change_flag");
+constexpr Text kVariableArray = "variable_array";
 constexpr Text kVariableArrayIndex = "variable_array_index";
+constexpr Text kServiceArray = "service_variable_array";
 constexpr Text kServiceArrayIndex = "service_variable_array_index";
 constexpr std::int32_t kDisplaySeconds = 3;
 
+constexpr auto kEmptyCalibrationElement =
+    static_cast<std::int16_t>(ElementIndexIn(kVariableArray, "vh01_empty_calibration"));
+
 // tdt_watch and its abort method.
 constexpr Text kSuppressionRange = "vh31_auto_suppr_range";
-constexpr std::int16_t kSuppressionRangeElement = 49;
+constexpr auto kSuppressionRangeElement = static_cast<std::int16_t>(ElementIndexIn(kVariableArray, kSuppressionRange));
+static_assert(kEmptyCalibrationElement >= 0 && kSuppressionRangeElement >= 0);
 constexpr std::int32_t kFirstRecordingMode = 4;
 constexpr Text kCountdownPrompt = "Please wait for Countdown: %{0}|049Bitte Countdown abwarten: %{0}";
 constexpr Text kWatchDisplay = "  %{0} %{1}";
@@ -126,6 +133,7 @@ void HandBackOutcomes(Execution& run) {
 // sim_level, sim_volume, sim_current: in SIMULATION mode asks for values and writes them, in any
 // other mode reads the simulated value and shows it; both loops end only by abort.
 void Simulation(Execution& run, const SimulationDef& sim, Text prompt, Ref<hart::IByteArray>& status_bytes) {
+  const auto element = static_cast<std::int16_t>(ElementIndexIn(kVariableArray, sim.variable));
   Local status = NewLocal(Variant::Obj(status_bytes));
   auto ids = NewIdList();
   Local varid = NewLocal(Variant::Array(ids));
@@ -137,12 +145,12 @@ void Simulation(Execution& run, const SimulationDef& sim, Text prompt, Ref<hart:
       HandLocals(run, {{"status", status}, {"varid", varid}});
       run->GetDevVarValue(prompt, Variant::I4(0), sim.variable);
       if (run.AbortCheck()) return;
-      run->AssignInteger(kVariableArrayIndex, sim.element);
+      run->AssignInteger(kVariableArrayIndex, element);
       if (!SendAndShow(run, kWriteWithUnit, status_bytes)) return;
     }
   }
   for (;;) {
-    run->AssignInteger(kVariableArrayIndex, sim.element);
+    run->AssignInteger(kVariableArrayIndex, element);
     if (!SendAndShow(run, kReadWithUnit, status_bytes)) return;
     HandLocals(run, {{"status", status}, {"varid", varid}});
     run->DelayFor(kDisplaySeconds, sim.display, *varid);
@@ -164,14 +172,14 @@ void Calibration(Execution& run, const CalibrationDef& point, Text prompt, Ref<h
     HandLocals(run, {{"status", status}});
     run->GetDevVarValue(prompt, Variant::I4(0), point.variable);
     if (run.AbortCheck()) return;
-    run->AssignInteger(kServiceArrayIndex, point.element);
+    run->AssignInteger(kServiceArrayIndex, static_cast<std::int16_t>(ElementIndexIn(kServiceArray, point.variable)));
     if (!SendAndShow(run, kWriteServiceMember, status_bytes)) return;
   }
 }
 
-// abort_calibration: writes the empty calibration (element 1) back to the device.
+// abort_calibration: writes the empty calibration back to the device.
 void AbortCalibration(Execution& run, Ref<hart::IByteArray>& status_bytes) {
-  run->AssignInteger(kVariableArrayIndex, 1);
+  run->AssignInteger(kVariableArrayIndex, kEmptyCalibrationElement);
   SendAndShow(run, kWriteWithUnit, status_bytes);
 }
 
@@ -263,7 +271,7 @@ void ResetConfigurationChanged(Execution& run, Ref<hart::IByteArray>& status) {
 
 void RunMethodBody(const hart::Kernel& kernel, const hart::ComponentModel& model, const std::string& name,
                    hart::Object& obj, bool& in_abort) {
-  int i = catalog::Methods::kIndex.Find(name);
+  int i = MethodNames::kIndex.Find(name);
   if (i < 0) return;
   const MethodDef& def = kMethods[static_cast<std::size_t>(i)];
   switch (def.body) {

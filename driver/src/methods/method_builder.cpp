@@ -10,7 +10,7 @@ hart::Object BuildMethod(const MethodDef& def, const hart::Object& obj) {
   if (def.help) method->SetHelp(*def.help);
   if (def.class_on >= 0) {
     auto flags = method->ClassFlags();
-    for (std::int32_t c = 0; c <= 10; ++c) flags->SetClass(c, false);
+    for (std::int32_t c = 0; c < hart::kMethodClassCount; ++c) flags->SetClass(c, false);
     flags->SetClass(def.class_on, true);
   }
   return obj;

@@ -1,17 +1,21 @@
 // The methods: attributes, and the body each one runs.
 #pragma once
 
+#include <algorithm>
+
+#include "collections/array_table.hpp"
 #include "model/defs.hpp"
+#include "model/names.hpp"
 
 namespace qvsmrw {
 
 enum class Body : std::uint8_t {
-  None,             // no body: ExecuteMethodBody does nothing
-  Empty,            // obtains its runtime and ends
+  None,   // no body: ExecuteMethodBody does nothing
+  Empty,  // obtains its runtime and ends
   AbortCalibration,
   AbortCountdown,
-  Calibration,      // constants: kCalibrations[variant]
-  Simulation,       // constants: kSimulations[variant]
+  Calibration,  // constants: kCalibrations[variant]
+  Simulation,   // constants: kSimulations[variant]
   TdtWatch,
   ToggleActivate,
   ResetConfigurationChanged,
@@ -21,56 +25,63 @@ struct MethodDef {
   Text name;
   Text label;
   OptText help = {};
-  std::int8_t class_on = -1;  // method class switched on after all 11 were switched off; -1: no class call
+  std::int8_t class_on = -1;  // method class switched on after all were switched off; -1: no class call
   Body body = Body::None;
-  std::uint8_t variant = 0;   // row of the body's constant table, for bodies shared by several methods
+  std::uint8_t variant = 0;  // row of the body's constant table, for bodies shared by several methods
 };
 
-// One simulation method: the variable it simulates, its element of variable_array, the unit
-// variable shown beside it (empty: none, the unit is part of the display text).
+// One simulation method: the variable it simulates (reached through its element of
+// variable_array), the unit variable shown beside it (empty: none, the unit is part of the
+// display text).
 struct SimulationDef {
   Text variable;
-  std::int16_t element;
-  Text unit_variable;
-  Text display;
+  Text unit_variable = {};
+  Text display = {};
 };
 
 inline constexpr SimulationDef kSimulations[] = {
-    {"vh97_simulation_level", 151, "vh85_select_distance_unit", "  %{0} %{1}"},
-    {"vh98_simulation_measured_parameter", 152, "vha3_unit_after_lin", "  %{0} %{1}"},
-    {"vh99_simulation_current", 153, {}, "  %{0} mA"},
+    {.variable = "vh97_simulation_level", .unit_variable = "vh85_select_distance_unit", .display = "  %{0} %{1}"},
+    {.variable = "vh98_simulation_measured_parameter",
+     .unit_variable = "vha3_unit_after_lin",
+     .display = "  %{0} %{1}"},
+    {.variable = "vh99_simulation_current", .display = "  %{0} mA"},
 };
 
-// One current-output calibration point: the D/A value and its element of service_variable_array.
+// One current-output calibration point: the D/A value, written through its element of
+// service_variable_array.
 struct CalibrationDef {
   Text variable;
-  std::int16_t element;
 };
 
 inline constexpr CalibrationDef kCalibrations[] = {
-    {"vh738_D_A_calibration_4mA", 888},
-    {"vh739_D_A_calibration_20mA", 889},
+    {.variable = "vh738_D_A_calibration_4mA"},
+    {.variable = "vh739_D_A_calibration_20mA"},
 };
 
 // The prompt of a simulation, calibration or tdt_watch entry is the method's own label.
 inline constexpr MethodDef kMethods[] = {
-    {"abort_calibration", "ABORT CALIBRATION|049BEENDIGUNG KALIBRATION.", {}, -1, Body::AbortCalibration},
-    {"abort_countdown_TDT", "ABORT DYNAMIC|049BEENDIGUNG DYN.", {}, -1, Body::AbortCountdown},
-    {"calib_current_4ma", "VH738", {}, -1, Body::Calibration, 0},
-    {"calib_current_20ma", "VH739", {}, -1, Body::Calibration, 1},
-    {"send_lin_info", "send_lin_info", {}, -1, Body::Empty},
-    {"send_automatic_info", "send_automatic_info", {}, -1, Body::Empty},
-    {"send_info", "send_info", {}, -1, Body::Empty},
-    {"send_info_vh30", "send_info_vh30", {}, -1, Body::Empty},
-    {"sim_level", "SIM. LEVEL|049SIM. FUELLSTAND", {}, -1, Body::Simulation, 0},
-    {"sim_volume", "SIM. VALUE|049SIM. MESSWERT", {}, -1, Body::Simulation, 1},
-    {"sim_current", "SIM. CURRENT|049SIM. STROMAUSGANG", {}, -1, Body::Simulation, 2},
-    {"tdt_watch", "AUTO.SUPPR.RANGE|049AUTOM.AUSBLENDUNG", {}, -1, Body::TdtWatch},
-    {"toggle_activate_variable", "toggle_activate_variable", {}, -1, Body::ToggleActivate},
-    {"__QVS__ResetCCFMethod", "|en|Clear Configuration Changed Flag|de|Löschen des Konfigurationsmerkers",
-     "|en|Clear the Configuration Changed Flag of the device. It has to be cleared manually.|de|Zurücksetzen des "
-     "Konfigurationsmerkers (Configuration Changed Flag). Es muss vom Anwender manuell zurückgesetzt werden.",
-     9, Body::ResetConfigurationChanged},
+    {.name = "abort_calibration",
+     .label = "ABORT CALIBRATION|049BEENDIGUNG KALIBRATION.",
+     .body = Body::AbortCalibration},
+    {.name = "abort_countdown_TDT", .label = "ABORT DYNAMIC|049BEENDIGUNG DYN.", .body = Body::AbortCountdown},
+    {.name = "calib_current_4ma", .label = "VH738", .body = Body::Calibration, .variant = 0},
+    {.name = "calib_current_20ma", .label = "VH739", .body = Body::Calibration, .variant = 1},
+    {.name = "send_lin_info", .label = "send_lin_info", .body = Body::Empty},
+    {.name = "send_automatic_info", .label = "send_automatic_info", .body = Body::Empty},
+    {.name = "send_info", .label = "send_info", .body = Body::Empty},
+    {.name = "send_info_vh30", .label = "send_info_vh30", .body = Body::Empty},
+    {.name = "sim_level", .label = "SIM. LEVEL|049SIM. FUELLSTAND", .body = Body::Simulation, .variant = 0},
+    {.name = "sim_volume", .label = "SIM. VALUE|049SIM. MESSWERT", .body = Body::Simulation, .variant = 1},
+    {.name = "sim_current", .label = "SIM. CURRENT|049SIM. STROMAUSGANG", .body = Body::Simulation, .variant = 2},
+    {.name = "tdt_watch", .label = "AUTO.SUPPR.RANGE|049AUTOM.AUSBLENDUNG", .body = Body::TdtWatch},
+    {.name = "toggle_activate_variable", .label = "toggle_activate_variable", .body = Body::ToggleActivate},
+    {.name = "__QVS__ResetCCFMethod",
+     .label = "|en|Clear Configuration Changed Flag|de|Löschen des Konfigurationsmerkers",
+     .help = "|en|Clear the Configuration Changed Flag of the device. It has to be cleared manually.|de|Zurücksetzen "
+             "des Konfigurationsmerkers (Configuration Changed Flag). Es muss vom Anwender manuell zurückgesetzt "
+             "werden.",
+     .class_on = 9,
+     .body = Body::ResetConfigurationChanged},
 };
 
 constexpr bool VariantsInRange() {
@@ -81,5 +92,17 @@ constexpr bool VariantsInRange() {
   return true;
 }
 static_assert(VariantsInRange());
+
+// The bodies reach these variables through their array elements.
+static_assert(std::ranges::all_of(kSimulations, [](const SimulationDef& s) {
+  return ElementIndexIn("variable_array", s.variable) >= 0;
+}));
+static_assert(std::ranges::all_of(kCalibrations, [](const CalibrationDef& c) {
+  return ElementIndexIn("service_variable_array", c.variable) >= 0;
+}));
+
+// The method names in catalog order, with their lookup table.
+inline constexpr auto kMethodNameRanges = RowNames(kMethods);
+using MethodNames = ExpandedNames<kMethodNameRanges>;
 
 }  // namespace qvsmrw

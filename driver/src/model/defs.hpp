@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "qvs/hart/types.hpp"
 
 namespace qvsmrw {
+
+namespace hart = qvs::hart;
 
 using Text = std::string_view;
 using OptText = std::optional<std::string_view>;
@@ -63,35 +66,39 @@ struct Limit {
   double real = 0;           // Real, or the feet value
   bool negative = false;
 };
-constexpr Limit Int(std::int32_t v) { return {LimitKind::Integer, v, 0, false}; }
-constexpr Limit Real(double v) { return {LimitKind::Real, 0, v, false}; }
-constexpr Limit ByUnit(std::int32_t meters, double feet) { return {LimitKind::ByDistanceUnit, meters, feet, false}; }
-constexpr Limit NegByUnit(std::int32_t meters, double feet) { return {LimitKind::ByDistanceUnit, meters, feet, true}; }
+constexpr Limit Int(std::int32_t v) { return {.kind = LimitKind::Integer, .integer = v}; }
+constexpr Limit Real(double v) { return {.kind = LimitKind::Real, .real = v}; }
+constexpr Limit ByUnit(std::int32_t meters, double feet) {
+  return {.kind = LimitKind::ByDistanceUnit, .integer = meters, .real = feet};
+}
+constexpr Limit NegByUnit(std::int32_t meters, double feet) {
+  return {.kind = LimitKind::ByDistanceUnit, .integer = meters, .real = feet, .negative = true};
+}
 
 enum class HandlingKind : std::uint8_t {
-  None,       // no handling call at all
-  Read,       // 1 on
-  Write,      // 0 on
-  ReadWrite,  // 1 on, then 0 on
-  ReadWriteIf // read and write while `handling_rule` holds, read only otherwise
+  None,        // no handling call at all
+  Read,        // 1 on
+  Write,       // 0 on
+  ReadWrite,   // 1 on, then 0 on
+  ReadWriteIf  // read and write while `handling_rule` holds, read only otherwise
 };
 
 enum class DisplayRule : std::uint8_t {
-  Fixed,            // `display` as given (or the default alone)
-  ByVolumeFormat,   // chosen from disp_format_vol: 0..3 -> "6.0f".."6.3f", anything else "6.2f"
+  Fixed,           // `display` as given (or the default alone)
+  ByVolumeFormat,  // chosen from disp_format_vol: 0..3 -> "6.0f".."6.3f", anything else "6.2f"
 };
 
 // Entry list items.
 enum class EntryKind : std::uint8_t {
-  Local,        // value, text (description), help
-  Reserved,     // the four shared rows 250..253 "Not used", "None", "Unknown", "Spcl"
-  Numbered,     // values value..last, description from pattern `text` ({n}, {n:>W}, {n:<W})
-  Import,       // entry `value` of table variable `text`
-  ImportAll,    // every entry of table variable `text`, in ascending order
-  Bit,          // bit entry with status classes: mask `value`, description `text`
-  SpareBit,     // bit entry with empty description and no status classes
-  ImportBit,    // bit entry `value` of table variable `text`
-  OnlyIf,       // the next `last` items are added only while `rule` holds (read once)
+  Local,      // `value`, `description`, `help`
+  Reserved,   // the four shared rows 250..253 "Not used", "None", "Unknown", "Spcl"
+  Numbered,   // values `value`..`last`, description from `pattern` ({n}, {n:>W}, {n:<W})
+  Import,     // entry `value` of table variable `table`
+  ImportAll,  // every entry of table variable `table`, in ascending order
+  Bit,        // bit entry `mask` with `description`, status classes `status` and `output`
+  SpareBit,   // bit entry `mask` with empty description and no status classes
+  ImportBit,  // bit entry `mask` of table variable `table`
+  OnlyIf,     // the entries `only_if` are added only while `rule` holds (read once)
 };
 
 struct OutputClassDef {
@@ -104,57 +111,76 @@ struct EntryDef {
   EntryKind kind = EntryKind::Local;
   std::int32_t value = 0;
   std::int32_t last = 0;
-  Text text = {};
+  std::int32_t mask = 0;
+  Text description = {};
+  Text pattern = {};
   Text help = {};
+  Text table = {};
   std::array<std::int8_t, 3> status = {-1, -1, -1};  // status codes switched on, in order; -1 ends
   OutputClassDef output = {};
   const Condition* rule = nullptr;
+  std::span<const EntryDef> only_if = {};
 };
 
-constexpr EntryDef Local(std::int32_t v, Text description, Text help = {}) {
-  return {EntryKind::Local, v, 0, description, help};
+constexpr EntryDef Local(std::int32_t value, Text description, Text help = {}) {
+  return {.kind = EntryKind::Local, .value = value, .description = description, .help = help};
 }
-constexpr EntryDef Reserved() { return {EntryKind::Reserved}; }
+constexpr EntryDef Reserved() { return {.kind = EntryKind::Reserved}; }
 constexpr EntryDef Numbered(std::int32_t first, std::int32_t last, Text pattern) {
-  return {EntryKind::Numbered, first, last, pattern};
+  return {.kind = EntryKind::Numbered, .value = first, .last = last, .pattern = pattern};
 }
-constexpr EntryDef Import(Text table, std::int32_t v) { return {EntryKind::Import, v, 0, table}; }
-constexpr EntryDef ImportAll(Text table) { return {EntryKind::ImportAll, 0, 0, table}; }
+constexpr EntryDef Import(Text table, std::int32_t value) {
+  return {.kind = EntryKind::Import, .value = value, .table = table};
+}
+constexpr EntryDef ImportAll(Text table) { return {.kind = EntryKind::ImportAll, .table = table}; }
 constexpr EntryDef Bit(std::int32_t mask, Text description, std::array<std::int8_t, 3> status = {-1, -1, -1},
                        OutputClassDef output = {}) {
-  return {EntryKind::Bit, mask, 0, description, {}, status, output};
+  return {.kind = EntryKind::Bit, .mask = mask, .description = description, .status = status, .output = output};
 }
-constexpr EntryDef SpareBit(std::int32_t mask) { return {EntryKind::SpareBit, mask}; }
-constexpr EntryDef ImportBit(Text table, std::int32_t mask) { return {EntryKind::ImportBit, mask, 0, table}; }
-constexpr EntryDef OnlyIf(const Condition& rule, std::int32_t count) {
-  return {EntryKind::OnlyIf, 0, count, {}, {}, {-1, -1, -1}, {}, &rule};
+constexpr EntryDef SpareBit(std::int32_t mask) { return {.kind = EntryKind::SpareBit, .mask = mask}; }
+constexpr EntryDef ImportBit(Text table, std::int32_t mask) {
+  return {.kind = EntryKind::ImportBit, .mask = mask, .table = table};
+}
+constexpr EntryDef OnlyIf(const Condition& rule, std::span<const EntryDef> entries) {
+  return {.kind = EntryKind::OnlyIf, .rule = &rule, .only_if = entries};
 }
 
-// Class codes switched on, in order (-1 ends).
-using Classes = std::array<std::int8_t, 3>;
+using enum qvs::hart::VariableClass;
+
+// Class codes switched on, in order: {kDeviceClass}, {kDynamicClass, kDiagnosticClass}.
+struct Classes {
+  constexpr Classes() = default;
+  constexpr Classes(std::initializer_list<qvs::hart::VariableClass> on) {
+    for (auto code : on) codes[count++] = code;
+  }
+  constexpr std::span<const qvs::hart::VariableClass> On() const { return {codes.data(), count}; }
+
+  std::array<qvs::hart::VariableClass, 3> codes{};
+  std::size_t count = 0;
+};
 
 struct VariableDef {
-  Text name;                      // catalog name; for a family the prefix ("x_")
-  OptText label = {};             // nullopt: no SetLabel call; a family label may hold {n}
-  OptText help = {};              // nullopt: no SetHelp call
+  Text name;           // catalog name; for a family the prefix ("x_")
+  OptText label = {};  // nullopt: no SetLabel call; a family label may hold {n}
+  OptText help = {};   // nullopt: no SetHelp call
   TypeCode type = TypeCode::Float;
-  std::int16_t size = 0;          // 0: no SetSize call
-  Text display = {};              // own display format; empty: defaults only
-  Text edit = {};                 // own edit format; empty: defaults only
+  std::int16_t size = 0;  // 0: no SetSize call
+  Text display = {};      // own display format; empty: defaults only
+  Text edit = {};         // own edit format; empty: defaults only
   DisplayRule display_rule = DisplayRule::Fixed;
   Limit min = {};
   Limit max = {};
-  std::int32_t limit = -1;        // SetEnumLimit / SetBitEnumLimit; -1: none
+  std::int32_t limit = -1;  // SetEnumLimit / SetBitEnumLimit; -1: none
   std::span<const EntryDef> entries = {};
-  Text indexed_array = {};        // type 6: the reference array
-  OptText unit = {};              // SetConstantUnit
-  Classes classes = {-1, -1, -1};
+  Text indexed_array = {};  // type 6: the reference array
+  OptText unit = {};        // SetConstantUnit
+  Classes classes = {};
   HandlingKind handling = HandlingKind::None;
   const Condition* handling_rule = nullptr;
   const Condition* validity = nullptr;  // validity rule; nullptr: validity left untouched
-  Text primary_action = {};       // method attached with SetPrimaryActions
-  Text secondary_action = {};     // method attached with SetSecondaryActions
-  std::uint8_t family_count = 0;  // >0: members name1..nameN (n substituted in label and rules)
+  Text primary_action = {};             // method attached with SetPrimaryActions
+  Text secondary_action = {};           // method attached with SetSecondaryActions
+  std::uint8_t family_count = 0;        // >0: members name1..nameN (n substituted in label and rules)
 };
 
 // ---- name families --------------------------------------------------------------------------
@@ -167,9 +193,9 @@ struct NameRange {
   std::uint8_t width = 0;
   bool family = false;  // false: `prefix` is a plain name
 };
-constexpr NameRange Name(Text name) { return {name}; }
+constexpr NameRange Name(Text name) { return {.prefix = name}; }
 constexpr NameRange Family(Text prefix, std::uint8_t first, std::uint8_t last, std::uint8_t width = 0) {
-  return {prefix, first, last, width, true};
+  return {.prefix = prefix, .first = first, .last = last, .width = width, .family = true};
 }
 
 // ---- commands -------------------------------------------------------------------------------
@@ -181,12 +207,12 @@ enum class DataItemForm : std::uint8_t {
   Element,        // array `name`, element by index; no kind test
 };
 
-enum class Operation : std::int8_t { Read = 0, Write = 1, Command = 2 };
+using Operation = qvs::hart::CommandOperation;
 
 struct DataItemDef {
   DataItemForm form = DataItemForm::Variable;
   Text name = {};
-  Text index_variable = {};        // empty: the element index is `index_constant`
+  Text index_variable = {};  // empty: the element index is `index_constant`
   std::int16_t index_constant = 0;
   Text member = {};
   SourcePos pos = {};
@@ -196,20 +222,41 @@ struct DataItemDef {
   bool index = false;
 };
 
-constexpr DataItemDef Var(Text name, std::int32_t mask = 0) { return {DataItemForm::Variable, name, {}, 0, {}, {}, 0, mask}; }
-constexpr DataItemDef Constant(std::int16_t value) { return {DataItemForm::Constant, {}, {}, 0, {}, {}, value}; }
+constexpr DataItemDef Var(Text name, std::int32_t mask = 0) {
+  return {.form = DataItemForm::Variable, .name = name, .mask = mask};
+}
+constexpr DataItemDef Constant(std::int16_t value) { return {.form = DataItemForm::Constant, .constant = value}; }
 // A member of element 1 of dynamic_variables (the primary variable).
 constexpr DataItemDef Pv(Text member, SourceFile file, std::int16_t line, std::int16_t column) {
-  return {DataItemForm::ElementMember, "dynamic_variables", {}, 1, member, {file, line, column}};
+  return {.form = DataItemForm::ElementMember,
+          .name = "dynamic_variables",
+          .index_constant = 1,
+          .member = member,
+          .pos = {file, line, column}};
 }
-constexpr DataItemDef ElementMember(Text array, Text index_variable, Text member, std::int16_t line, std::int16_t column) {
-  return {DataItemForm::ElementMember, array, index_variable, 0, member, {SourceFile::Kzt13x20, line, column}};
+constexpr DataItemDef ElementMember(Text array, Text index_variable, Text member, std::int16_t line,
+                                    std::int16_t column) {
+  return {.form = DataItemForm::ElementMember,
+          .name = array,
+          .index_variable = index_variable,
+          .member = member,
+          .pos = {SourceFile::Kzt13x20, line, column}};
 }
 constexpr DataItemDef Element(Text array, Text index_variable, std::int16_t line, std::int16_t column) {
-  return {DataItemForm::Element, array, index_variable, 0, {}, {SourceFile::Kzt13x20, line, column}};
+  return {.form = DataItemForm::Element,
+          .name = array,
+          .index_variable = index_variable,
+          .pos = {SourceFile::Kzt13x20, line, column}};
 }
-constexpr DataItemDef Info(DataItemDef d) { d.info = true; return d; }
-constexpr DataItemDef InfoIndex(DataItemDef d) { d.info = true; d.index = true; return d; }
+constexpr DataItemDef Info(DataItemDef d) {
+  d.info = true;
+  return d;
+}
+constexpr DataItemDef InfoIndex(DataItemDef d) {
+  d.info = true;
+  d.index = true;
+  return d;
+}
 
 // Response codes, by their row in the response-code table (code 8 has two variants).
 enum class Rc : std::uint8_t { C0, C2, C3, C4, C5, C6, C7, C8UpdateFail, C8Nearest, C9, C10, C11, C12, C13, C14, C16 };
@@ -233,19 +280,19 @@ struct CommandDef {
 // ---- menus ----------------------------------------------------------------------------------
 
 enum class MenuItemForm : std::uint8_t {
-  Plain,           // `name` of kind `kind`
-  PlainFamily,     // names `family` of kind `kind`
-  ArrayPath,       // array `name`, element `index`, member `member`, at `pos`
-  ArrayPathFamily, // array `name`, elements family.first..last, members `member` then `member2`;
-                   // line = pos.line + 2i (+1 for member2), column = pos.column + digits(i) - 1
-  CollectionPath,  // collection `name`, member `member`; no tests
-  IfElse,          // while `rule` holds the next `count` items, else the `count2` after them
+  Plain,            // `name` of kind `kind`
+  PlainFamily,      // names `family` of kind `kind`
+  ArrayPath,        // array `name`, element `index`, member `member`, at `pos`
+  ArrayPathFamily,  // array `name`, elements family.first..last, members `member` then `member2`;
+                    // line = pos.line + 2i (+1 for member2), column = pos.column + digits(i) - 1
+  CollectionPath,   // collection `name`, member `member`; no tests
+  IfElse,           // while `rule` holds the items `then_items`, else the items `else_items`
 };
 
 struct MenuItemDef {
   MenuItemForm form = MenuItemForm::Plain;
   Text name = {};
-  std::int32_t kind = 0;
+  hart::ItemKind kind = hart::kVariableKind;
   NameRange family = {};
   std::int16_t index = 0;
   Text member = {};
@@ -253,14 +300,16 @@ struct MenuItemDef {
   SourcePos pos = {};
   std::int8_t qualifier = -1;  // code switched on after the reference, -1: none
   const Condition* rule = nullptr;
-  std::uint8_t count = 0;
-  std::uint8_t count2 = 0;
+  std::span<const MenuItemDef> then_items = {};
+  std::span<const MenuItemDef> else_items = {};
 };
 
-constexpr MenuItemDef V(Text name) { return {MenuItemForm::Plain, name, 0}; }
-constexpr MenuItemDef M(Text name) { return {MenuItemForm::Plain, name, 2}; }
-constexpr MenuItemDef Meth(Text name) { return {MenuItemForm::Plain, name, 4}; }
-constexpr MenuItemDef VFamily(NameRange family) { return {MenuItemForm::PlainFamily, {}, 0, family}; }
+constexpr MenuItemDef V(Text name) { return {.form = MenuItemForm::Plain, .name = name, .kind = hart::kVariableKind}; }
+constexpr MenuItemDef M(Text name) { return {.form = MenuItemForm::Plain, .name = name, .kind = hart::kMenuKind}; }
+constexpr MenuItemDef Meth(Text name) { return {.form = MenuItemForm::Plain, .name = name, .kind = hart::kMethodKind}; }
+constexpr MenuItemDef VFamily(NameRange family) {
+  return {.form = MenuItemForm::PlainFamily, .kind = hart::kVariableKind, .family = family};
+}
 
 struct MenuDef {
   Text name;
@@ -283,16 +332,16 @@ struct CollectionDef {
 };
 
 enum class IndexRule : std::uint8_t {
-  Listed,        // element indexes given with the elements
-  Matrix,        // 16 x row + column from the name "vhRC" (row 10 written 'a'); dp_vh00 is 255
-  ServiceMatrix, // 256 x level + 112 + column from the name "vh7LC"
+  Listed,         // element indexes given with the elements
+  Matrix,         // 16 x row + column from the name "vhRC" (row 10 written 'a'); dp_vh00 is 255
+  ServiceMatrix,  // 256 x level + 112 + column from the name "vh7LC"
 };
 
 struct ElementDef {
   std::int16_t index = 0;  // with IndexRule::Listed
   NameRange reference;     // a family here yields one element per member, index = member number
-  std::int32_t kind = 0;
-  Text description = {};   // may hold {n} for families
+  hart::ItemKind kind = hart::kVariableKind;
+  Text description = {};  // may hold {n} for families
 };
 
 struct ArrayDef {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "model/defs.hpp"
 
@@ -179,5 +180,19 @@ struct ExpandedNames {
   static_assert(kIndex.Unique(), "names of one kind must be unique");
   static_assert(kIndex.LongestProbe() <= 4, "lookups stay short");
 };
+
+// The names of a table's rows, in row order: each row's `name`, a plain name or a family.
+template <class Row, std::size_t N>
+constexpr std::array<NameRange, N> RowNames(const Row (&rows)[N]) {
+  std::array<NameRange, N> names{};
+  for (std::size_t i = 0; i < N; ++i) {
+    if constexpr (std::is_same_v<decltype(rows[i].name), NameRange>) {
+      names[i] = rows[i].name;
+    } else {
+      names[i] = Name(rows[i].name);
+    }
+  }
+  return names;
+}
 
 }  // namespace qvsmrw

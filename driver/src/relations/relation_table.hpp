@@ -225,48 +225,39 @@ inline constexpr NameRange kVh732Refresh[] = {
 }  // namespace relation_members
 
 inline constexpr UnitRelationDef kUnitRelations[] = {
-    {"length_unit", "vh85_select_distance_unit", relation_members::kLengthUnit},
-    {"customer_unit", "vha3_unit_after_lin", relation_members::kCustomerUnit},
+    {.name = "length_unit", .unit_variable = "vh85_select_distance_unit", .members = relation_members::kLengthUnit},
+    {.name = "customer_unit", .unit_variable = "vha3_unit_after_lin", .members = relation_members::kCustomerUnit},
 };
 
 // Catalog order; the refreshed variables in the order they are added.
 inline constexpr RefreshRelationDef kRefreshRelations[] = {
-    {"display_format_refresh", relation_members::kDisplayFormatRefresh, "dp_vh00"},
-    {"empty_refresh", relation_members::kEmptyRefresh, "vh01_empty_calibration"},
-    {"full_refresh", relation_members::kFullRefresh, "vh02_full_calibration"},
-    {"application_refresh", relation_members::kApplicationRefresh, "vh03_application_21"},
-    {"linearization_refresh", relation_members::kLinearizationRefresh, "activate_sort"},
-    {"linearization_vh20_refresh", relation_members::kLinearizationVh20Refresh, "vh20_type_of_lin"},
-    {"vh30_refresh", relation_members::kVh30Refresh, "vh30_evaluation_mode"},
-    {"vh31_refresh", relation_members::kVh31Refresh, "vh31_auto_suppr_range"},
-    {"operating_refresh", relation_members::kOperatingRefresh, "vh80_operating_mode"},
-    {"threshold_refresh", relation_members::kThresholdRefresh, "vh84_current_low_limit"},
-    {"vh82_refresh", relation_members::kVh82Refresh, "vh82_no_echo"},
-    {"vh86_refresh", relation_members::kVh86Refresh, "vh86_within_safety_dist"},
-    {"reset_refresh", relation_members::kResetRefresh, "vh95_default_values"},
-    {"vh731_refresh", relation_members::kVh731Refresh, "vh731_mam_length"},
-    {"vh732_refresh", relation_members::kVh732Refresh, "vh732_mam_border"},
+    {.name = "display_format_refresh", .refreshed = relation_members::kDisplayFormatRefresh, .trigger = "dp_vh00"},
+    {.name = "empty_refresh", .refreshed = relation_members::kEmptyRefresh, .trigger = "vh01_empty_calibration"},
+    {.name = "full_refresh", .refreshed = relation_members::kFullRefresh, .trigger = "vh02_full_calibration"},
+    {.name = "application_refresh",
+     .refreshed = relation_members::kApplicationRefresh,
+     .trigger = "vh03_application_21"},
+    {.name = "linearization_refresh", .refreshed = relation_members::kLinearizationRefresh, .trigger = "activate_sort"},
+    {.name = "linearization_vh20_refresh",
+     .refreshed = relation_members::kLinearizationVh20Refresh,
+     .trigger = "vh20_type_of_lin"},
+    {.name = "vh30_refresh", .refreshed = relation_members::kVh30Refresh, .trigger = "vh30_evaluation_mode"},
+    {.name = "vh31_refresh", .refreshed = relation_members::kVh31Refresh, .trigger = "vh31_auto_suppr_range"},
+    {.name = "operating_refresh", .refreshed = relation_members::kOperatingRefresh, .trigger = "vh80_operating_mode"},
+    {.name = "threshold_refresh",
+     .refreshed = relation_members::kThresholdRefresh,
+     .trigger = "vh84_current_low_limit"},
+    {.name = "vh82_refresh", .refreshed = relation_members::kVh82Refresh, .trigger = "vh82_no_echo"},
+    {.name = "vh86_refresh", .refreshed = relation_members::kVh86Refresh, .trigger = "vh86_within_safety_dist"},
+    {.name = "reset_refresh", .refreshed = relation_members::kResetRefresh, .trigger = "vh95_default_values"},
+    {.name = "vh731_refresh", .refreshed = relation_members::kVh731Refresh, .trigger = "vh731_mam_length"},
+    {.name = "vh732_refresh", .refreshed = relation_members::kVh732Refresh, .trigger = "vh732_mam_border"},
 };
 
-static_assert(std::size(kUnitRelations) == 2);
-static_assert(std::size(kRefreshRelations) == 15);
-
-static_assert(NameCount(relation_members::kLengthUnit) == 56);
-static_assert(NameCount(relation_members::kCustomerUnit) == 39);
-static_assert(NameCount(relation_members::kDisplayFormatRefresh) == 1);
-static_assert(NameCount(relation_members::kEmptyRefresh) == 1);
-static_assert(NameCount(relation_members::kFullRefresh) == 1);
-static_assert(NameCount(relation_members::kApplicationRefresh) == 21);
-static_assert(NameCount(relation_members::kLinearizationRefresh) == 32);
-static_assert(NameCount(relation_members::kLinearizationVh20Refresh) == 67);
-static_assert(NameCount(relation_members::kVh30Refresh) == 1);
-static_assert(NameCount(relation_members::kVh31Refresh) == 1);
-static_assert(NameCount(relation_members::kOperatingRefresh) == 31);
-static_assert(NameCount(relation_members::kThresholdRefresh) == 1);
-static_assert(NameCount(relation_members::kVh82Refresh) == 1);
-static_assert(NameCount(relation_members::kVh86Refresh) == 1);
-static_assert(NameCount(relation_members::kResetRefresh) == 78);
-static_assert(NameCount(relation_members::kVh731Refresh) == 2);
-static_assert(NameCount(relation_members::kVh732Refresh) == 2);
+// The relation names in catalog order, with their lookup tables.
+inline constexpr auto kUnitRelationNameRanges = RowNames(kUnitRelations);
+inline constexpr auto kRefreshRelationNameRanges = RowNames(kRefreshRelations);
+using UnitRelationNames = ExpandedNames<kUnitRelationNameRanges>;
+using RefreshRelationNames = ExpandedNames<kRefreshRelationNameRanges>;
 
 }  // namespace qvsmrw

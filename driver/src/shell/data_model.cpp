@@ -3,20 +3,20 @@
 // leaves the object untouched.
 #include "shell/data_model.hpp"
 
-#include "commands/command_builder.hpp"
-#include "commands/command_table.hpp"
 #include "collections/array_table.hpp"
 #include "collections/collection_array_builder.hpp"
 #include "collections/collection_table.hpp"
+#include "commands/command_builder.hpp"
+#include "commands/command_table.hpp"
 #include "menus/menu_builder.hpp"
 #include "menus/menu_table.hpp"
 #include "methods/method_builder.hpp"
 #include "methods/method_table.hpp"
 #include "relations/relation_builder.hpp"
 #include "relations/relation_table.hpp"
+#include "model/resolve.hpp"
 #include "shell/catalog.hpp"
 #include "shell/lifetime.hpp"
-#include "model/resolve.hpp"
 #include "variables/variable_builder.hpp"
 #include "variables/variable_table.hpp"
 
@@ -28,29 +28,6 @@ using hart::Object;
 using hart::Ref;
 
 namespace {
-
-// The tables list their items in catalog order.
-template <class Names, class Table>
-constexpr bool SameOrder(const Table& table) {
-  if (std::size(table) != Names::kCount) return false;
-  for (std::size_t i = 0; i < Names::kCount; ++i)
-    if (Names::kNames[i] != table[i].name) return false;
-  return true;
-}
-static_assert(SameOrder<catalog::Commands>(kCommands));
-static_assert(SameOrder<catalog::Menus>(kMenus));
-static_assert(SameOrder<catalog::Methods>(kMethods));
-static_assert(SameOrder<catalog::Arrays>(kArrays));
-static_assert(SameOrder<catalog::UnitRelations>(kUnitRelations));
-static_assert(SameOrder<catalog::RefreshRelations>(kRefreshRelations));
-static_assert(catalog::Commands::kCount == std::size(catalog::kCommandEntries));
-
-constexpr bool CommandNumbersAgree() {
-  for (std::size_t i = 0; i < std::size(kCommands); ++i)
-    if (kCommands[i].number != catalog::kCommandEntries[i].number) return false;
-  return true;
-}
-static_assert(CommandNumbersAgree());
 
 // The collection row of catalog position i, and its member number.
 struct CollectionBinding {

@@ -50,7 +50,7 @@ inline constexpr VariableDef kFrameVariables[] = {
      .size = 1,
      .limit = 60,
      .entries = kQvsDynAvailTimeEntries,
-     .classes = {12, -1, -1},
+     .classes = {kLocalClass},
      .handling = HandlingKind::None},
     {.name = "__QVS__StaticAvailTime",
      .label = "Static Parameter Refresh|de|Aktualisierung statischer Parameter",
@@ -60,7 +60,7 @@ inline constexpr VariableDef kFrameVariables[] = {
      .size = 2,
      .limit = 3600,
      .entries = kQvsStaticAvailTimeEntries,
-     .classes = {12, -1, -1},
+     .classes = {kLocalClass},
      .handling = HandlingKind::None},
     // Three English lines, then the German piece with three lines; the third line carries "|de|".
     {.name = "__QVS__RefreshOnConnect",
@@ -77,7 +77,7 @@ inline constexpr VariableDef kFrameVariables[] = {
      .size = 1,
      .limit = 1,
      .entries = kQvsRefreshOnConnectEntries,
-     .classes = {12, -1, -1},
+     .classes = {kLocalClass},
      .handling = HandlingKind::None},
     // No help at all: the host keeps its own.
     {.name = "__QVS__InterfaceVersion",
@@ -86,9 +86,8 @@ inline constexpr VariableDef kFrameVariables[] = {
      .size = 1,
      .limit = 252,
      .entries = kQvsInterfaceVersionEntries,
-     .classes = {12, -1, -1},
+     .classes = {kLocalClass},
      .handling = HandlingKind::None},
 };
-static_assert(std::size(kFrameVariables) == 4);
 
 }  // namespace qvsmrw

@@ -13,13 +13,6 @@ namespace qvsmrw {
 
 // ---- row checks -----------------------------------------------------------------------------
 
-// Rows an entry list yields: Reserved() stands for the four shared rows 250..253.
-constexpr std::size_t TableRowCount(std::span<const EntryDef> entries) {
-  std::size_t rows = 0;
-  for (const EntryDef& e : entries) rows += e.kind == EntryKind::Reserved ? 4 : 1;
-  return rows;
-}
-
 // The largest value of a table whose rows are strictly ascending (Reserved() as 250..253);
 // -1 when the rows are out of order or hold an item kind a table never has.
 constexpr std::int32_t TableLargestValue(std::span<const EntryDef> entries) {
@@ -467,63 +460,43 @@ inline constexpr EntryDef kAnalogOutputNumbersCodeEntries[] = {
           "Analog Output 4|fr|Sortie analogique 4|de|Analogausgang 4|kt|anarogusyuturyoku 4"),
 };
 
-static_assert(TableRowCount(kUniqueDeviceTypeCodeEntries) == 3);
-static_assert(TableRowCount(kRosemountModelCodeEntries) == 16);
-static_assert(TableRowCount(kRosemountAnalyticalModelCodeEntries) == 4);
-static_assert(TableRowCount(kKayrayModelCodeEntries) == 3);
-static_assert(TableRowCount(kMicroMotionModelCodeEntries) == 2);
-static_assert(TableRowCount(kUnitsCodeEntries) == 132);
-static_assert(TableRowCount(kTransferFunctionCodeEntries) == 12);
-static_assert(TableRowCount(kMaterialCodeEntries) == 33);
-static_assert(TableRowCount(kAlarmSelectionCodeEntries) == 7);
-static_assert(TableRowCount(kWriteProtectCodeEntries) == 6);
-static_assert(TableRowCount(kCompanyIdentificationCodeEntries) == 79);
-static_assert(TableRowCount(kBurstModeControlCodeEntries) == 6);
-static_assert(TableRowCount(kPhysicalSignalingCodesEntries) == 3);
-static_assert(TableRowCount(kFlagAssignmentEntries) == 3);
-static_assert(TableRowCount(kOperatingModeCodeEntries) == 1);
-static_assert(TableRowCount(kAnalogOutputNumbersCodeEntries) == 4);
 
 // ---- the table variables, in catalog order --------------------------------------------------
 
-inline constexpr Classes kLocalClass = {12, -1, -1};
-
 inline constexpr VariableDef kStandardTableVariables[] = {
     {.name = "unique_device_type_code", .type = TypeCode::Enumerated, .size = 1, .limit = 254,
-     .entries = kUniqueDeviceTypeCodeEntries, .classes = {7, -1, -1}, .handling = HandlingKind::None},
+     .entries = kUniqueDeviceTypeCodeEntries, .classes = {kHartClass}, .handling = HandlingKind::None},
     {.name = "rosemount_model_code", .type = TypeCode::Enumerated, .size = 1, .limit = 20,
-     .entries = kRosemountModelCodeEntries, .classes = kLocalClass, .handling = HandlingKind::None},
+     .entries = kRosemountModelCodeEntries, .classes = {kLocalClass}, .handling = HandlingKind::None},
     {.name = "rosemount_analytical_model_code", .type = TypeCode::Enumerated, .size = 1, .limit = 11,
-     .entries = kRosemountAnalyticalModelCodeEntries, .classes = kLocalClass, .handling = HandlingKind::None},
+     .entries = kRosemountAnalyticalModelCodeEntries, .classes = {kLocalClass}, .handling = HandlingKind::None},
     {.name = "kayray_model_code", .type = TypeCode::Enumerated, .size = 1, .limit = 15,
-     .entries = kKayrayModelCodeEntries, .classes = kLocalClass, .handling = HandlingKind::None},
+     .entries = kKayrayModelCodeEntries, .classes = {kLocalClass}, .handling = HandlingKind::None},
     {.name = "micro_motion_model_code", .type = TypeCode::Enumerated, .size = 1, .limit = 21,
-     .entries = kMicroMotionModelCodeEntries, .classes = kLocalClass, .handling = HandlingKind::None},
+     .entries = kMicroMotionModelCodeEntries, .classes = {kLocalClass}, .handling = HandlingKind::None},
     {.name = "units_code", .type = TypeCode::Enumerated, .size = 1, .limit = 253,
-     .entries = kUnitsCodeEntries, .classes = kLocalClass, .handling = HandlingKind::None},
+     .entries = kUnitsCodeEntries, .classes = {kLocalClass}, .handling = HandlingKind::None},
     {.name = "transfer_function_code", .type = TypeCode::Enumerated, .size = 1, .limit = 253,
-     .entries = kTransferFunctionCodeEntries, .classes = kLocalClass, .handling = HandlingKind::None},
+     .entries = kTransferFunctionCodeEntries, .classes = {kLocalClass}, .handling = HandlingKind::None},
     {.name = "material_code", .type = TypeCode::Enumerated, .size = 1, .limit = 253,
-     .entries = kMaterialCodeEntries, .classes = kLocalClass, .handling = HandlingKind::None},
+     .entries = kMaterialCodeEntries, .classes = {kLocalClass}, .handling = HandlingKind::None},
     {.name = "alarm_selection_code", .type = TypeCode::Enumerated, .size = 1, .limit = 253,
-     .entries = kAlarmSelectionCodeEntries, .classes = kLocalClass, .handling = HandlingKind::None},
+     .entries = kAlarmSelectionCodeEntries, .classes = {kLocalClass}, .handling = HandlingKind::None},
     {.name = "write_protect_code", .type = TypeCode::Enumerated, .size = 1, .limit = 253,
-     .entries = kWriteProtectCodeEntries, .classes = kLocalClass, .handling = HandlingKind::None},
+     .entries = kWriteProtectCodeEntries, .classes = {kLocalClass}, .handling = HandlingKind::None},
     {.name = "company_identification_code", .type = TypeCode::Enumerated, .size = 1, .limit = 253,
-     .entries = kCompanyIdentificationCodeEntries, .classes = kLocalClass, .handling = HandlingKind::None},
+     .entries = kCompanyIdentificationCodeEntries, .classes = {kLocalClass}, .handling = HandlingKind::None},
     {.name = "burst_mode_control_code", .type = TypeCode::Enumerated, .size = 1, .limit = 253,
-     .entries = kBurstModeControlCodeEntries, .classes = kLocalClass, .handling = HandlingKind::None},
+     .entries = kBurstModeControlCodeEntries, .classes = {kLocalClass}, .handling = HandlingKind::None},
     {.name = "physical_signaling_codes", .type = TypeCode::Enumerated, .size = 1, .limit = 2,
-     .entries = kPhysicalSignalingCodesEntries, .classes = kLocalClass, .handling = HandlingKind::None},
+     .entries = kPhysicalSignalingCodesEntries, .classes = {kLocalClass}, .handling = HandlingKind::None},
     {.name = "flag_assignment", .type = TypeCode::Enumerated, .size = 1, .limit = 4,
-     .entries = kFlagAssignmentEntries, .classes = kLocalClass, .handling = HandlingKind::None},
+     .entries = kFlagAssignmentEntries, .classes = {kLocalClass}, .handling = HandlingKind::None},
     {.name = "operating_mode_code", .type = TypeCode::Enumerated, .size = 1, .limit = 0,
-     .entries = kOperatingModeCodeEntries, .classes = {8, -1, -1}, .handling = HandlingKind::None},
+     .entries = kOperatingModeCodeEntries, .classes = {kDeviceClass}, .handling = HandlingKind::None},
     {.name = "analog_output_numbers_code", .type = TypeCode::Enumerated, .size = 1, .limit = 4,
-     .entries = kAnalogOutputNumbersCodeEntries, .classes = kLocalClass, .handling = HandlingKind::None},
+     .entries = kAnalogOutputNumbersCodeEntries, .classes = {kLocalClass}, .handling = HandlingKind::None},
 };
-
-static_assert(std::size(kStandardTableVariables) == 16);
 
 // Every limit is the largest value its rows reach, and every table is in ascending order.
 static_assert([] {

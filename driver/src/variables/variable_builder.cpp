@@ -112,8 +112,8 @@ void AddBitWithoutStatus(const Ref<hart::ITypeSpec>& type_spec, std::int32_t mas
 
 void AddBitWithStatus(const Ref<hart::ITypeSpec>& type_spec, const EntryDef& e) {
   auto entry = New<hart::IBitEnumValue>();
-  entry->SetMask(e.value);
-  entry->SetDescription(e.text);
+  entry->SetMask(e.mask);
+  entry->SetDescription(e.description);
   entry->SetHelp("");
   entry->SetActionMethod(nullptr);
   entry->SetClassFlags(nullptr);
@@ -129,29 +129,28 @@ void AddBitWithStatus(const Ref<hart::ITypeSpec>& type_spec, const EntryDef& e) 
   }
   for (std::int8_t code : e.status)
     if (code >= 0) entry->StatusClasses()->SetStatus(code, true);
-  type_spec->AddBitEnumValue(e.value, entry);
+  type_spec->AddBitEnumValue(e.mask, entry);
 }
 
 void AddEntries(const Ref<hart::ITypeSpec>& type_spec, std::span<const EntryDef> entries, const hart::Kernel& kernel) {
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const EntryDef& e = entries[i];
+  for (const EntryDef& e : entries) {
     switch (e.kind) {
-      case EntryKind::Local: AddLocal(type_spec, e.value, e.text, e.help); break;
+      case EntryKind::Local: AddLocal(type_spec, e.value, e.description, e.help); break;
       case EntryKind::Reserved:
-        for (const auto& r : kReservedRows) AddLocal(type_spec, r.value, r.text, r.help);
+        for (const auto& r : kReservedRows) AddLocal(type_spec, r.value, r.description, r.help);
         break;
       case EntryKind::Numbered:
-        for (std::int32_t v = e.value; v <= e.last; ++v) AddLocal(type_spec, v, ExpandPattern(e.text, v), "");
+        for (std::int32_t v = e.value; v <= e.last; ++v) AddLocal(type_spec, v, ExpandPattern(e.pattern, v), "");
         break;
-      case EntryKind::Import: AddImported(type_spec, kernel, e.text, e.value); break;
+      case EntryKind::Import: AddImported(type_spec, kernel, e.table, e.value); break;
       case EntryKind::ImportAll:
-        ForEachTableValue(FindVariable(e.text)->entries, [&](std::int32_t v) { AddImported(type_spec, kernel, e.text, v); });
+        ForEachTableValue(FindVariable(e.table)->entries, [&](std::int32_t v) { AddImported(type_spec, kernel, e.table, v); });
         break;
       case EntryKind::Bit: AddBitWithStatus(type_spec, e); break;
-      case EntryKind::SpareBit: AddBitWithoutStatus(type_spec, e.value, ""); break;
-      case EntryKind::ImportBit: AddBitWithoutStatus(type_spec, e.value, TableDescription(kernel, e.text, e.value)); break;
+      case EntryKind::SpareBit: AddBitWithoutStatus(type_spec, e.mask, ""); break;
+      case EntryKind::ImportBit: AddBitWithoutStatus(type_spec, e.mask, TableDescription(kernel, e.table, e.mask)); break;
       case EntryKind::OnlyIf:
-        if (!Holds(*e.rule, kernel)) i += static_cast<std::size_t>(e.last);
+        if (Holds(*e.rule, kernel)) AddEntries(type_spec, e.only_if, kernel);
         break;
     }
   }
@@ -200,26 +199,21 @@ void BuildType(const Ref<hart::IVariable>& variable, const VariableDef& def, con
   }
 }
 
-constexpr std::int32_t kClassCodes = 13;
-constexpr std::int32_t kWrite = 0;
-constexpr std::int32_t kRead = 1;
-
 void BuildClasses(const Ref<hart::IVariable>& variable, const Classes& classes) {
   auto flags = variable->ClassFlags();
-  for (std::int32_t c = 0; c < kClassCodes; ++c) flags->SetClass(c, false);
-  for (std::int8_t c : classes)
-    if (c >= 0) flags->SetClass(c, true);
+  for (std::int32_t c = 0; c < hart::kVariableClassCount; ++c) flags->SetClass(c, false);
+  for (hart::VariableClass c : classes.On()) flags->SetClass(c, true);
 }
 
 void BuildHandling(const Ref<hart::IVariable>& variable, const VariableDef& def, const hart::Kernel& kernel) {
   if (def.handling == HandlingKind::None) return;
-  variable->SetHandling(kWrite, false);
-  variable->SetHandling(kRead, false);
+  variable->SetHandling(hart::kWriteHandling, false);
+  variable->SetHandling(hart::kReadHandling, false);
   bool read = def.handling != HandlingKind::Write;
   bool write = def.handling == HandlingKind::Write || def.handling == HandlingKind::ReadWrite ||
                (def.handling == HandlingKind::ReadWriteIf && Holds(*def.handling_rule, kernel));
-  if (read) variable->SetHandling(kRead, true);
-  if (write) variable->SetHandling(kWrite, true);
+  if (read) variable->SetHandling(hart::kReadHandling, true);
+  if (write) variable->SetHandling(hart::kWriteHandling, true);
 }
 
 Ref<hart::IItemReferenceList> ActionList(std::string_view method) {

@@ -55,6 +55,33 @@ enum class TypeCode : std::int32_t {
   Date = 11,
 };
 
+// Handling codes (IVariable::SetHandling).
+enum Handling : std::int32_t { kWriteHandling = 0, kReadHandling = 1 };
+
+// Variable class codes (IClassFlags::SetClass): the host knows kVariableClassCount codes from 0;
+// those a driver switches on have names.
+inline constexpr std::int32_t kVariableClassCount = 13;
+enum VariableClass : std::int32_t {
+  kHartClass = 7,         // HART protocol and identity data
+  kDeviceClass = 8,       // device configuration data
+  kDynamicClass = 9,      // dynamic values
+  kDiagnosticClass = 10,  // diagnostic data
+  kServiceClass = 11,     // simulation values and service texts
+  kLocalClass = 12,       // held by the host, not by the device
+};
+
+// Method class codes (IMethodClassFlags::SetClass) run from 0 to kMethodClassCount - 1.
+inline constexpr std::int32_t kMethodClassCount = 11;
+
+// Command operations (ICommand::Operation).
+enum class CommandOperation : std::int32_t { Read = 0, Write = 1, Command = 2 };
+
+// Data-item kinds (IDataItem::SetKind).
+enum DataItemKind : std::int32_t { kConstantDataItem = 0, kReferenceDataItem = 1 };
+
+// Reaction actions of the method runtime (IMethodRuntime::Set...Reaction).
+enum ReactionAction : std::int32_t { kHandBackToMethod = 0, kAbortMethod = 1 };
+
 #define QVS_INTERFACE(NAME) \
  public:                    \
   static constexpr std::string_view kInterface = #NAME
@@ -311,7 +338,7 @@ class ICollectionItem : public virtual IObject {
 
 class IDataItem : public virtual IObject {
   QVS_INTERFACE(IDataItem);
-  virtual void SetKind(std::int32_t kind) = 0;  // 1 reference, 0 constant
+  virtual void SetKind(std::int32_t kind) = 0;  // a DataItemKind
   virtual std::int32_t Kind() const = 0;
   virtual void ConstantValue(std::int16_t value) = 0;
   virtual std::int16_t ConstantValue() const = 0;
@@ -375,7 +402,7 @@ class ICommand : public virtual IObject {
   virtual Ref<IDDItem> AsItem() = 0;
   virtual void Number(std::int16_t number) = 0;
   virtual std::optional<std::int16_t> Number() const = 0;
-  virtual void Operation(std::int32_t operation) = 0;  // 0 read, 1 write, 2 command
+  virtual void Operation(std::int32_t operation) = 0;  // a CommandOperation
   virtual std::optional<std::int32_t> Operation() const = 0;
   virtual Ref<ITransactionList> Transactions() = 0;
   virtual void SetTransactions(Ref<ITransactionList> list) = 0;
