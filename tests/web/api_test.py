@@ -214,10 +214,13 @@ class TokenTest(unittest.TestCase):
 
 
 class LifecycleTest(unittest.TestCase):
-    def test_device_refusal_and_a_clean_stop_keeps_what_was_written(self):
+    def test_a_stop_during_a_method_keeps_what_was_written_and_a_refusal_is_a_device_error(self):
         server = Server()
         try:
             server.ok("POST", "/api/write", {"name": "vh04_output_damping", "value": "7"})
+            # Stopped in the middle of a method's display loop: the method is aborted, serve ends.
+            server.ok("POST", "/api/method/start", {"method": "sim_level"})
+            server.wait_method(lambda s: s["step"] and s["step"]["type"] == "delay")
             code, output = server.stop()
             self.assertEqual(code, 0, output)
             self.assertIn("device link closed", output)
