@@ -1,7 +1,6 @@
 // The HART value encodings on any bytes: the first byte picks the wire type and size, the rest is
-// the value on the wire. Decoding never fails for bytes of the right length, and a decoded value
-// encodes back to the same bytes (a NaN aside, and dates that are no real date, which the
-// encoder refuses with a CodecError).
+// the value on the wire. Decoding fails only for a date that does not exist, and a decoded value
+// encodes back to the same bytes (a NaN aside).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -29,19 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (wire.size() < wire_size) return 0;
   wire = wire.first(wire_size);
 
-  qvs::hart::Variant value = DecodeValue(type, wire);
-  // Known and reported, not yet fixed: a 4-byte unsigned value above 2^31-1 decodes to a negative
-  // 32-bit integer, which the encoder refuses. No variable of this driver is that wide.
-  bool unsigned_family = type.code == TypeCode::Unsigned || type.code == TypeCode::Enumerated ||
-                         type.code == TypeCode::Index;
-  if (unsigned_family && type.size == 4 && wire[0] >= 0x80) return 0;
+  qvs::hart::Variant value;
+  try {
+    value = DecodeValue(type, wire);
+  } catch (const CodecError&) {
+    Check(type.code == TypeCode::Date, "a value other than a date fails to decode", input);
+    return 0;
+  }
   if (type.code == TypeCode::Float && std::isnan(value.AsFloat64())) return 0;
   Bytes again;
   try {
     EncodeValue(type, value, again);
   } catch (const CodecError&) {
-    Check(type.code == TypeCode::Date, "a decoded value the encoder refuses", input);
-    return 0;
+    Check(false, "a decoded value the encoder refuses", input);
   }
   Check(again == Bytes(wire.begin(), wire.end()), "a decoded value encodes to other bytes", input);
   return 0;

@@ -247,6 +247,106 @@ TEST_F(ChannelTest, AReplyForAnotherElementIsRefused) {
   EXPECT_EQ(Value("vh01_empty_calibration"), Variant::R8(1));
 }
 
+// Tampered replies with full data: an error code of the command's list, or a code it does not
+// list, stores the status bytes alone; a warning stores the data.
+TEST_F(ChannelTest, ARefusalStoresOnlyTheStatusWhateverDataFollow) {
+  struct Case {
+    std::int16_t command;
+    const char* variable;  // held as 1.5 before; the device holds another value
+    std::uint8_t code;
+    bool stored;
+  };
+  const Case cases[] = {
+      {144, "vh01_empty_calibration", 2, false},   // Invalid selection: an error
+      {144, "vh01_empty_calibration", 64, false},  // not in the command's list
+      {145, "vh01_empty_calibration", 3, false},   // Value was too high: a refused write
+      {145, "unit_code", 3, false},                // what the refused reply carries besides
+      {34, "vh04_output_damping", 8, true},        // Set to nearest possible value: a warning
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " " + c.variable + " code " + std::to_string(c.code));
+    host->SetValue("variable_array_index", Variant::I4(1));
+    host->SetValue("vh01_empty_calibration", Variant::R8(1.5));
+    host->SetValue("vh04_output_damping", Variant::R8(1.5));
+    host->SetValue("unit_code", Variant::I4(251));
+    host->SetValue("device_status", Variant::I4(0));
+    channel->Send(0);
+    transport->tamper = [&c](Bytes& wire) {
+      Reframe(wire, [&c](Bytes& data) {
+        data[0] = c.code;
+        data[1] = 0x10;
+        data.resize(data.size() - 4);  // each reply ends with its value, a float
+        PutFloat(data, 7.0f);
+      });
+    };
+    SendOutcome outcome = channel->Send(c.command);
+    transport->tamper = nullptr;
+    ASSERT_TRUE(outcome.answered) << outcome.error;
+    EXPECT_EQ(outcome.response_code, c.code);
+    EXPECT_EQ(Value("device_status"), Variant::I4(0x10)) << "the status is stored either way";
+    Variant before = std::string(c.variable) == "unit_code" ? Variant::I4(251) : Variant::R8(1.5);
+    if (c.stored) {
+      EXPECT_EQ(Value(c.variable), Variant::R8(7.0));
+    } else {
+      EXPECT_EQ(Value(c.variable), before);
+    }
+  }
+}
+
+// A reply that is no value of its type stores nothing: a date that does not exist.
+TEST_F(ChannelTest, ADateThatDoesNotExistIsADecodingError) {
+  for (auto [day, month] : {std::pair{1, 13}, std::pair{0, 5}, std::pair{31, 4}}) {
+    SCOPED_TRACE(std::to_string(day) + "." + std::to_string(month));
+    host->SetValue("tag", Variant::Str("BEFORE"));
+    host->SetValue("date", Variant::Str("2001-02-03"));
+    channel->Send(0);
+    // 13: tag (6), descriptor (12), date (day, month, year - 1900) after the status bytes.
+    transport->tamper = [day = day, month = month](Bytes& wire) {
+      Reframe(wire, [&](Bytes& data) {
+        data[2 + 18] = static_cast<std::uint8_t>(day);
+        data[2 + 19] = static_cast<std::uint8_t>(month);
+      });
+    };
+    SendOutcome outcome = channel->Send(13);
+    transport->tamper = nullptr;
+    EXPECT_FALSE(outcome.answered);
+    EXPECT_NE(outcome.error.find("date"), std::string::npos) << outcome.error;
+    EXPECT_EQ(Value("date"), Variant::Str("2001-02-03"));
+    EXPECT_EQ(Value("tag"), Variant::Str("BEFORE"));
+  }
+}
+
+// Another kind of device answering command 0 in the middle of a session (the device was
+// swapped) ends the session: nothing it says is stored and nothing more is sent.
+TEST_F(ChannelTest, AnotherDeviceAnsweringCommandZeroEndsTheSession) {
+  struct Case {
+    std::size_t byte;  // after the status bytes: 1 manufacturer, 2 device type
+    const char* says;
+  };
+  for (const auto& c : {Case{1, "manufacturer 18, device type 6"}, Case{2, "manufacturer 17, device type 7"}}) {
+    SCOPED_TRACE(c.says);
+    auto fresh = std::make_shared<HartChannel>(host, transport);
+    ASSERT_TRUE(fresh->Send(0).answered);
+    host->SetValue("tag", Variant::Str("BEFORE"));
+    transport->tamper = [&c](Bytes& wire) {
+      Reframe(wire, [&c](Bytes& data) {
+        if (data.size() > 2 + c.byte) ++data[2 + c.byte];
+      });
+    };
+    SendOutcome swapped = fresh->Send(0);
+    transport->tamper = nullptr;
+    EXPECT_FALSE(swapped.answered);
+    EXPECT_NE(swapped.error.find("the device changed during the session"), std::string::npos) << swapped.error;
+    EXPECT_NE(swapped.error.find(c.says), std::string::npos) << swapped.error;
+    std::size_t sent = transport->requests.size();
+    SendOutcome after = fresh->Send(13);
+    EXPECT_FALSE(after.answered);
+    EXPECT_EQ(after.error, swapped.error);
+    EXPECT_EQ(transport->requests.size(), sent) << "nothing is sent once the session ended";
+    EXPECT_EQ(Value("tag"), Variant::Str("BEFORE"));
+  }
+}
+
 TEST_F(ChannelTest, AnItemWithoutAVariableCannotBeSent) {
   host->SetValue("vh23_xy_table_index", Variant::I4(0));  // no point 0
   SendOutcome outcome = channel->Send(131);

@@ -248,8 +248,16 @@ Variant DecodeValue(const WireType& type, ByteView in) {
     case TypeCode::Float: return Variant::R8(FloatAsDouble(GetFloat(in)));
     case TypeCode::Signed: return Variant::I4(GetSigned(in));
     case TypeCode::PackedAscii: return Variant::Str(UnpackAscii(in));
-    case TypeCode::Date: return Variant::Str(DateText({in[0], in[1], 1900 + in[2]}));
-    default: return Variant::I4(static_cast<std::int32_t>(GetUnsigned(in)));
+    case TypeCode::Date: {
+      std::string text = DateText({in[0], in[1], 1900 + in[2]});
+      ParseDate(text);  // a day or month that does not exist is no date
+      return Variant::Str(text);
+    }
+    default: {
+      std::uint32_t n = GetUnsigned(in);
+      // The upper half of a 4-byte unsigned stays exact as a float, never a negative integer.
+      return n <= INT32_MAX ? Variant::I4(static_cast<std::int32_t>(n)) : Variant::R8(n);
+    }
   }
 }
 

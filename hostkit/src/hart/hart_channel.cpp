@@ -41,6 +41,11 @@ void HartChannel::Log(const char* arrow, ByteView frame, const std::string& note
 }
 
 SendOutcome HartChannel::Send(std::int16_t number) {
+  if (!ended_.empty()) {
+    SendOutcome out;
+    out.error = ended_;
+    return out;
+  }
   std::string name = CommandName(number);
   if (name.empty()) {
     SendOutcome out;
@@ -140,11 +145,21 @@ SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name) 
     return out;
   }
 
+  bool identifies = (number == kIdentify || number == kIdentifyByTag) && out.response_code == 0 && got.data.size() >= 14;
+  if (identifies && identity_ && (got.data[3] != (*identity_)[0] || got.data[4] != (*identity_)[1])) {
+    // Another kind of device answers where the session's device was: nothing it says is stored.
+    ended_ = "the device changed during the session: command " + std::to_string(number) + " reports manufacturer " +
+             std::to_string(got.data[3]) + ", device type " + std::to_string(got.data[4]) +
+             ", where the session began with manufacturer " + std::to_string((*identity_)[0]) + ", device type " +
+             std::to_string((*identity_)[1]) + "; the session ends";
+    out.error = ended_;
+    return out;
+  }
   try {
     std::vector<DecodedValue> values;
-    if (got.data.size() == 2 && !Accepted(number, out.response_code) && reply.size() >= 2) {
-      // A refusal carries the status bytes alone.
-      values = DecodeItems({reply.begin(), reply.begin() + 2}, got.data, label);
+    if (!Accepted(number, out.response_code) && reply.size() >= 2) {
+      // A refusal stores the status bytes alone, whatever data follow them.
+      values = DecodeItems({reply.begin(), reply.begin() + 2}, ByteView(got.data).first(2), label);
     } else {
       values = DecodeItems(reply, got.data, label);
       // The reply must address the element the request addressed.
@@ -173,11 +188,10 @@ SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name) 
   }
   out.answered = true;
   if (changes && Accepted(number, out.response_code)) ++changes_;
-  if (number == kIdentify || number == kIdentifyByTag) {
-    if (out.response_code == 0 && got.data.size() >= 14) {
-      auto& d = got.data;  // response code, status, 254, manufacturer, type, ..., device id (3)
-      address_ = UniqueAddress(d[3], d[4], static_cast<std::uint32_t>(GetUnsigned(ByteView(d).subspan(11, 3))));
-    }
+  if (identifies) {
+    auto& d = got.data;  // response code, status, 254, manufacturer, type, ..., device id (3)
+    address_ = UniqueAddress(d[3], d[4], static_cast<std::uint32_t>(GetUnsigned(ByteView(d).subspan(11, 3))));
+    identity_ = {d[3], d[4]};
   }
   return out;
 }

@@ -75,8 +75,8 @@ double FloatAsDouble(float value);
 // ---- values as the host holds them ----
 // Empty encodes as zero (blank text, 1900-01-01). CodecError when the value does not fit.
 void EncodeValue(const WireType& type, const hart::Variant& value, Bytes& out);
-// `in` holds exactly WireSize(type) bytes. Floats become doubles, integers 32-bit integers,
-// texts and dates strings.
+// `in` holds exactly WireSize(type) bytes. Floats become doubles, integers 32-bit integers (a
+// 4-byte unsigned above 2^31-1 a double), texts and dates strings. CodecError for a date that does not exist (day 0, month 13).
 hart::Variant DecodeValue(const WireType& type, ByteView in);
 
 // ---- the data items of one side of a command ----

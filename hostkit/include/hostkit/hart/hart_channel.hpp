@@ -4,6 +4,7 @@
 // exchanges it over a transport, checks and decodes the reply and stores its values.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,6 +37,8 @@ class HartChannel final : public CommandChannel {
  public:
   HartChannel(std::shared_ptr<Host> host, std::shared_ptr<device::Transport> transport, ChannelOptions options = {});
 
+  // Once command 0 (or 11) reported another manufacturer or device type than the session began
+  // with, the session has ended: that reply and every later send fail with the reason.
   SendOutcome Send(std::int16_t number) override;
 
   // While set, a reply stores only values the host does not hold yet (fetching a missing value
@@ -70,6 +73,8 @@ class HartChannel final : public CommandChannel {
   std::shared_ptr<device::Transport> transport_;
   ChannelOptions options_;
   std::optional<LongAddress> address_;
+  std::optional<std::array<std::uint8_t, 2>> identity_;  // manufacturer and device type command 0 gave
+  std::string ended_;  // why the session ended (another device answered): every later send fails
   bool fill_only_ = false;
   std::uint64_t changes_ = 0;
 };
