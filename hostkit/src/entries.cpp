@@ -4,9 +4,11 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "hostkit/hart/codec.hpp"
+#include "hostkit/input_file.hpp"
 #include "hostkit/value_text.hpp"
 #include "hostkit/values.hpp"
 #include "qvs/hart/trace.hpp"
@@ -78,6 +80,47 @@ Variant Entry(const Ref<hart::ITypeSpec>& type_spec, const std::string& variable
   throw EntryRefused(variable + ": '" + shown + "' is not one of its entries (" + offered + ")");
 }
 
+
+// A number as the variable's type carries it, checked against the type and its size before any
+// conversion: whole and within the integer's bytes, within a 4-byte float's range.
+Variant TypedNumber(const comm::WireType& type, const std::string& variable, const std::string& shown,
+                    const std::optional<Variant>& number) {
+  auto refuse = [&](const std::string& why) { return EntryRefused(variable + ": " + why); };
+  if (type.code == TypeCode::Float) {
+    if (!number) throw refuse("'" + Excerpt(shown) + "' is not a number");
+    double d = number->ToDouble();
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (std::fabs(d) > kLargest) {
+      throw refuse(Excerpt(shown) + " is out of range for its 4-byte floating-point type (-3.4028235e+38 to " +
+                   "3.4028235e+38)");
+    }
+    return Variant::R8(d);
+  }
+  if (!number || number->ToDouble() != std::floor(number->ToDouble()))
+    throw refuse("'" + Excerpt(shown) + "' is not a whole number");
+  double d = number->ToDouble();
+  auto range = comm::RangeOf(type);
+  if (d < static_cast<double>(range.low) || d > static_cast<double>(range.high)) {
+    throw refuse(Excerpt(shown) + " is out of range for its " + std::to_string(comm::WireSize(type)) + "-byte " +
+                 (type.code == TypeCode::Signed ? "signed" : "unsigned") + " type (" + std::to_string(range.low) +
+                 " to " + std::to_string(range.high) + ")");
+  }
+  // The upper half of a 4-byte unsigned stays exact as a float.
+  return d >= INT32_MIN && d <= INT32_MAX ? Variant::I4(static_cast<std::int32_t>(d)) : Variant::R8(d);
+}
+
+// The type as the driver gives it (it follows no value): the variable is built when it was not yet.
+comm::WireType TypeOf(Host& host, const std::string& variable) {
+  hart::Trace::Pause quiet;
+  auto reference = hart::New<hart::IItemReference>();
+  reference->Assign(variable, hart::kVariableKind);
+  try {
+    return comm::WireTypeOf(host.ResolveVariable(reference)->TypeSpec(), variable);
+  } catch (const comm::CodecError& e) {
+    throw EntryRefused(e.what());
+  }
+}
+
 }  // namespace
 
 Variant CheckEntry(Host& host, const std::string& variable, const Variant& given, Language language) {
@@ -98,11 +141,11 @@ Variant CheckEntry(Host& host, const std::string& variable, const Variant& given
   Variant value;
   try {
     switch (type.code) {
-      case TypeCode::Float:
-        if (!number) throw refuse("'" + shown + "' is not a number");
-        value = Variant::R8(number->ToDouble());
+      case TypeCode::Float: value = TypedNumber(type, variable, shown, number); break;
+      case TypeCode::Enumerated:
+        if (number) TypedNumber(type, variable, shown, number);
+        value = Entry(type_spec, variable, shown, number, language);
         break;
-      case TypeCode::Enumerated: value = Entry(type_spec, variable, shown, number, language); break;
       case TypeCode::PackedAscii:
         value = Variant::Str(comm::NormalizeAscii(shown, static_cast<std::size_t>(type.size)));
         break;
@@ -111,17 +154,8 @@ Variant CheckEntry(Host& host, const std::string& variable, const Variant& given
       case TypeCode::Unsigned:
       case TypeCode::Index:
       case TypeCode::BitEnumerated: {
-        if (!number || number->ToDouble() != std::floor(number->ToDouble()))
-          throw refuse("'" + shown + "' is not a whole number");
-        double d = number->ToDouble();
-        auto range = comm::RangeOf(type);
-        if (d < static_cast<double>(range.low) || d > static_cast<double>(range.high)) {
-          throw refuse(shown + " does not fit its " + std::to_string(comm::WireSize(type)) + "-byte " +
-                       (type.code == TypeCode::Signed ? "signed" : "unsigned") + " type (" +
-                       std::to_string(range.low) + " to " + std::to_string(range.high) + ")");
-        }
-        // The upper half of a 4-byte unsigned stays exact as a float.
-        value = d <= INT32_MAX ? Variant::I4(static_cast<std::int32_t>(d)) : Variant::R8(d);
+        value = TypedNumber(type, variable, shown, number);
+        double d = value.ToDouble();
         if (type.code == TypeCode::BitEnumerated) {
           std::int64_t known = 0;
           for (const auto& bit : type_spec->BitEnumValues()) known |= bit->Mask();
@@ -153,6 +187,45 @@ Variant CheckWrite(Host& host, const std::string& variable, const Variant& value
       throw EntryRefused(variable + ": the variable is read-only");
   }
   return CheckEntry(host, variable, value, language);
+}
+
+Variant CheckValue(Host& host, const std::string& variable, const Variant& given) {
+  if (!host.Find(variable, hart::kVariableKind)) throw EntryRefused("unknown variable '" + Excerpt(variable) + "'");
+  const Variant& v = given.Deref();
+  if (v.IsEmpty()) return v;
+  comm::WireType type = TypeOf(host, variable);
+  std::string shown = Shown(v);
+  switch (type.code) {
+    case TypeCode::PackedAscii:
+    case TypeCode::Date: {
+      Variant text = Variant::Str(shown);
+      comm::Bytes ignored;
+      try {
+        comm::EncodeValue(type, type.code == TypeCode::PackedAscii
+                                    ? Variant::Str(comm::NormalizeAscii(shown, static_cast<std::size_t>(type.size)))
+                                    : text,
+                          ignored);
+      } catch (const comm::CodecError& e) {
+        throw EntryRefused(variable + ": " + Excerpt(e.what(), 200));
+      }
+      return text;
+    }
+    case TypeCode::Enumerated:
+      if (!AsNumber(v)) return CheckEntry(host, variable, v, Language::English);  // an entry's text
+      [[fallthrough]];
+    default: return TypedNumber(type, variable, shown, AsNumber(v));
+  }
+}
+
+Setting ParseSetting(Host& host, std::string_view text) {
+  Setting s = ParseSetting(text);
+  if (!host.Find(s.name, hart::kVariableKind)) throw EntryRefused("unknown variable '" + Excerpt(s.name) + "'");
+  try {
+    s.value = CheckValue(host, s.name, s.text.empty() ? Variant() : Variant::Str(s.text));
+  } catch (const EntryRefused& e) {
+    throw EntryRefused("setting '" + Excerpt(text) + "': " + e.what());
+  }
+  return s;
 }
 
 }  // namespace hostkit

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "hostkit/routes.hpp"
+#include "hostkit/input_file.hpp"
 #include "hostkit/value_text.hpp"
 
 namespace hostkit {
@@ -298,10 +299,30 @@ Written EditVariable(Host& host, CommandChannel& channel, const std::string& var
 
 // ---- users ------------------------------------------------------------------------------------------
 
+namespace {
+
+// One line of at most kMaxInputLine characters; false at the end of the input. A longer line is
+// refused as soon as it is too long, so an endless input without a newline is not read on.
+bool ReadLine(std::istream& in, std::string& line, int number) {
+  line.clear();
+  std::istream::sentry ok(in, true);
+  if (!ok) return false;
+  for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+    if (c == '\n') return true;
+    if (line.size() == kMaxInputLine)
+      throw ScriptError("input line " + std::to_string(number) + " is longer than " + std::to_string(kMaxInputLine) +
+                        " characters ('" + Excerpt(line) + "')");
+    line += static_cast<char>(c);
+  }
+  return !line.empty();
+}
+
+}  // namespace
+
 std::optional<std::string> ConsoleUser::Ask(const std::string& prompt, const std::string& current) {
   out_ << prompt << " [" << current << "]: " << std::flush;
   std::string line;
-  if (!std::getline(in_, line)) {
+  if (!ReadLine(in_, line, 0)) {
     in_.clear();
     out_ << "\n";
     return std::nullopt;
@@ -321,7 +342,7 @@ void ConsoleUser::Note(const std::string& text) { out_ << "- " << text << std::e
 
 std::optional<std::string> ScriptedUser::Next() {
   std::string line;
-  if (!std::getline(in_, line)) return std::nullopt;
+  if (!ReadLine(in_, line, line_ + 1)) return std::nullopt;
   ++line_;
   return Trimmed(line);
 }
@@ -349,7 +370,7 @@ bool ScriptedUser::Delay(const std::string& text, std::int32_t seconds) {
   if (line->empty() || *line == "ok") return true;
   if (*line == "abort") return false;
   throw ScriptError("input line " + std::to_string(line_) + ": a delay takes an empty line, 'ok' or 'abort', not '" +
-                    *line + "'");
+                    Excerpt(*line) + "'");
 }
 
 void ScriptedUser::Show(const std::string& text) { out_ << text << "\n"; }

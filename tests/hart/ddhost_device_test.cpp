@@ -1,58 +1,20 @@
 // ddhost's device commands end to end, against a simulated transmitter kept in a temp file.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "ddhost_fixture.hpp"
 #include "tshark.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-class DdhostDeviceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("ddhost-device-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-    ::setenv("XDG_STATE_HOME", (dir / "xdg").c_str(), 1);  // never the user's own device
-    state = (dir / "device.json").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  Result Run(const std::string& arguments, bool with_device = true) {
-    std::string err_path = (dir / "stderr").string();
-    std::string command = std::string("'") + DDHOST_EXECUTABLE + "' " + arguments +
-                          (with_device ? " --device 'sim:" + state + "'" : "") + " 2>'" + err_path + "'";
-    Result r;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
-    int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err_path);
-    std::stringstream s;
-    s << in.rdbuf();
-    r.err = s.str();
-    return r;
-  }
-
-  fs::path dir;
-  std::string state;
-};
+using DdhostDeviceTest = hostkit::test::DdhostTest;
+using hostkit::test::Result;
 
 TEST_F(DdhostDeviceTest, DistanceLimitsFollowTheUnitTheDeviceHolds) {
   Result refused = Run("write vh01_empty_calibration=40");

@@ -2,6 +2,12 @@
 // and how it behaves over time. Requests are written byte by byte here, not by the host.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -272,6 +278,14 @@ TEST(StateFileTest, BadStateFilesNameTheFileAndTheFault) {
       {R"({"parameters": {"tag": "ONE TOO LONG"}})", "longer than 8"},
       {R"({"parameters": {"vh00_measured_parameter": 1}})", "measured by the device"},
       {R"({"process": {"mean_level_m": -3}})", "mean_level_m"},
+      // doubtful files are refused, not repaired: unknown keys anywhere, numbers the device cannot hold
+      {R"({"process": {"mean_level_m": 3, "colour": 1}})", "unknown key 'process.colour'"},
+      {R"({"device": "another transmitter"})", "'device' is \"another transmitter\""},
+      {R"({"recording_started": 1e300})", "'recording_started' = 1e+300 is no time"},
+      {R"({"recording_started": -5})", "'recording_started' = -5 is no time"},
+      {R"({"parameters": {"vh04_output_damping": 1e39}})", "does not fit the device's 4-byte float"},
+      {R"({"parameters": {"vh04_output_damping": 1e400}})", "'parameters.vh04_output_damping': a number too large"},
+      {R"({"parameters": {"vh89_security_locking": 4294968159}})", "whole number that fits 2 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -286,12 +300,58 @@ TEST(StateFileTest, BadStateFilesNameTheFileAndTheFault) {
       EXPECT_NE(what.find(c.says), std::string::npos) << what;
     }
   }
-  // A missing file is a new device; saving creates its folder.
-  auto fresh = (dir / "sub" / "device.json").string();
+  // Messages quote a short, escaped excerpt of what the file holds, never all of it.
+  std::ofstream(dir / "device.json") << R"({"parameters": {")" << std::string(100'000, 'x') << R"(\u0000y": 1}})";
+  try {
+    LoadTransmitter((dir / "device.json").string());
+    ADD_FAILURE() << "loaded";
+  } catch (const StateError& e) {
+    std::string what = e.what();
+    EXPECT_LT(what.size(), 400u);
+    EXPECT_NE(what.find("unknown parameter 'xxx"), std::string::npos) << what;
+  }
+  // A missing file is a new device.
+  auto fresh = (dir / "device.json").string();
+  std::filesystem::remove(fresh);
   auto device = LoadTransmitter(fresh);
   device->SetNumber("vh04_output_damping", 9);
   SaveTransmitter(*device, fresh);
   EXPECT_EQ(LoadTransmitter(fresh)->Number("vh04_output_damping"), 9);
+  std::filesystem::remove_all(dir);
+}
+
+// Another process holding the device longer than the wait: the message names it.
+TEST(StateFileTest, ABusyDeviceNamesTheProcessHoldingIt) {
+  auto dir = std::filesystem::temp_directory_path() / ("hart-busy-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string state = (dir / "device.json").string();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    int fd = ::open((state + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fd < 0 || ::fcntl(fd, F_SETLK, &whole) != 0) ::_exit(1);
+    (void)!::write(ready[1], "r", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  try {
+    OpenDevice("sim:" + state, SystemClock(), std::chrono::milliseconds(100));
+    ADD_FAILURE() << "opened a device another process holds";
+  } catch (const DeviceBusy& e) {
+    EXPECT_NE(std::string(e.what()).find("process " + std::to_string(holder)), std::string::npos) << e.what();
+  }
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_NO_THROW(OpenDevice("sim:" + state, SystemClock(), std::chrono::milliseconds(100)));
   std::filesystem::remove_all(dir);
 }
 

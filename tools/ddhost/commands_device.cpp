@@ -11,6 +11,7 @@
 
 #include "ddhost.hpp"
 #include "hostkit/device/connection.hpp"
+#include "hostkit/entries.hpp"
 #include "hostkit/method_runtime.hpp"
 #include "hostkit/value_text.hpp"
 #include "hostkit/values.hpp"
@@ -98,13 +99,29 @@ int Write(const Global& g, const Options& o) {
   std::vector<hostkit::Setting> settings;
   for (const auto& text : o.settings) {
     try {
-      settings.push_back(hostkit::ParseSetting(text));
+      settings.push_back(hostkit::ParseSetting(*s.host, text));
     } catch (const HostFailure& e) {
-      throw UsageError(e.what());
+      throw UsageError(std::string(e.what()) + " (nothing sent)");
     }
     const auto& name = settings.back().name;
-    if (!s.host->Find(name, hart::kVariableKind)) throw UsageError("unknown variable '" + name + "'");
     if (!s.Link().WriteRoute(name)) throw UsageError(name + " cannot be written: no write command of the device carries it");
+  }
+  // Every value is checked before the first is sent, each as it will be checked when its turn
+  // comes: with the values before it held (a distance after its unit).
+  {
+    std::vector<hostkit::HeldValue> held;
+    try {
+      for (const auto& setting : settings) {
+        hart::Variant value = hostkit::CheckWrite(*s.host, setting.name, hart::Variant::Str(setting.text),
+                                                  hostkit::Language::English);
+        held.emplace_back(s.host->Variable(setting.name));
+        s.host->SetValue(setting.name, value);
+      }
+    } catch (const HostFailure& e) {
+      for (auto it = held.rbegin(); it != held.rend(); ++it) it->Restore();
+      throw UsageError(std::string(e.what()) + " (nothing sent)");
+    }
+    for (auto it = held.rbegin(); it != held.rend(); ++it) it->Restore();
   }
   // Written as a host edits: the variable's edit actions run around the write, and what they
   // and the write did is told on stderr.
@@ -115,7 +132,7 @@ int Write(const Global& g, const Options& o) {
   for (const auto& setting : settings) {
     hostkit::Written w;
     try {
-      w = hostkit::EditVariable(*editing, setting.name, setting.value);
+      w = hostkit::EditVariable(*editing, setting.name, hart::Variant::Str(setting.text));
     } catch (const ValueError& e) {
       throw UsageError(std::string(e.what()) + " (nothing sent)");
     }

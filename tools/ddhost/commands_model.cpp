@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "ddhost.hpp"
+#include "hostkit/entries.hpp"
 #include "hostkit/show.hpp"
 #include "hostkit/values.hpp"
 #include "hostkit/version_info.hpp"
@@ -36,11 +37,10 @@ Json ApplySettings(hostkit::Host& host, const std::vector<std::string>& settings
   for (const auto& text : settings) {
     hostkit::Setting s;
     try {
-      s = hostkit::ParseSetting(text);
+      s = hostkit::ParseSetting(host, text);
     } catch (const HostFailure& e) {
-      throw UsageError(e.what());
+      throw UsageError(std::string("--set: ") + e.what());
     }
-    if (!host.Find(s.name, hart::kVariableKind)) throw UsageError("--set: unknown variable '" + s.name + "'");
     host.SetValue(s.name, s.value);
     values[s.name] = hostkit::VariantJson(s.value);
   }

@@ -4,20 +4,24 @@
 
 #include <csignal>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 
 #include "ddhost.hpp"
 #include "hostkit/device/state_file.hpp"
 #include "hostkit/hart/device_link.hpp"
 #include "hostkit/hart/hart_channel.hpp"
+#include "hostkit/input_file.hpp"
 #include "hostkit/language.hpp"
 #include "hostkit/method_runtime.hpp"
 
 namespace ddhost {
 
 namespace {
+
+// The largest file of answers (a method asks a few dozen questions).
+constexpr std::size_t kMaxAnswerFile = 1 << 20;
 
 struct RunOptions {
   std::string method;
@@ -88,14 +92,20 @@ int RunMethod(const Global& g, const RunOptions& o) {
   if (!host->FindOfKind(Kind::Method, o.method))
     throw UsageError("no method named '" + o.method + "' (ddhost items method lists the 14 methods)");
 
-  std::ifstream file;
+  std::istringstream file;
   std::unique_ptr<hostkit::MethodUser> user;
   bool interactive = false;
   if (o.input == "-") {
     user = std::make_unique<hostkit::ScriptedUser>(std::cin, std::cout);
   } else if (!o.input.empty()) {
-    file.open(o.input);
-    if (!file) throw UsageError("--input: cannot read '" + o.input + "'");
+    std::optional<std::string> text;
+    try {
+      text = hostkit::ReadInputFile(o.input, kMaxAnswerFile);
+    } catch (const hostkit::InputRefused& e) {
+      throw UsageError(std::string("--input: ") + e.what());
+    }
+    if (!text) throw UsageError("--input: cannot read '" + o.input + "': no such file");
+    file.str(std::move(*text));
     user = std::make_unique<hostkit::ScriptedUser>(file, std::cout);
   } else if (isatty(STDIN_FILENO)) {
     user = std::make_unique<InterruptibleConsole>();

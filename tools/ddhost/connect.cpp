@@ -8,11 +8,17 @@ namespace ddhost {
 
 std::unique_ptr<hostkit::device::Connection> Connect(std::shared_ptr<hostkit::Host> host,
                                                      const hostkit::device::ConnectOptions& options) {
+  std::unique_ptr<hostkit::device::Connection> connection;
   try {
-    return hostkit::device::Connection::Open(std::move(host), options);
+    connection = hostkit::device::Connection::Open(std::move(host), options);
+  } catch (const hostkit::device::DeviceBusy&) {
+    throw;  // another process holds the device: not the user's input
   } catch (const HostFailure& e) {
     throw UsageError(e.what());  // a bad device name, state file or capture path
   }
+  if (connection->Device().Created() && options.device != "sim")
+    std::cerr << "new simulated device: " << connection->Device().StatePath() << "\n";
+  return connection;
 }
 
 void AddDeviceChoice(CLI::App* app, DeviceChoice& choice, const std::string& device_help) {

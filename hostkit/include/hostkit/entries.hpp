@@ -7,6 +7,7 @@
 
 #include "hostkit/host.hpp"
 #include "hostkit/language.hpp"
+#include "hostkit/values.hpp"
 
 namespace hostkit {
 
@@ -27,5 +28,17 @@ hart::Variant ParseEntry(Host& host, const std::string& variable, const std::str
 
 // CheckEntry for a value to be written: the variable must be writable with the current values.
 hart::Variant CheckWrite(Host& host, const std::string& variable, const hart::Variant& value, Language language);
+
+// The value as the variable's type holds it, checked against the type and its size only (entries
+// and limits follow other values and are not checked): a number for a numeric type (a text that
+// reads as one included; an enumeration also takes an entry's text), whole and within its bytes for
+// integers, within a 4-byte float's range for floats; text that fits a text, a real date for a
+// date. Checked before any conversion, so nothing is cut to fit. The empty value stays empty.
+// EntryRefused naming the variable, the value and the range.
+hart::Variant CheckValue(Host& host, const std::string& variable, const hart::Variant& value);
+
+// NAME=VALUE (ParseSetting of values.hpp) for a variable of the catalog, its value checked by
+// CheckValue. HostFailure for a malformed setting, EntryRefused naming the setting otherwise.
+Setting ParseSetting(Host& host, std::string_view text);
 
 }  // namespace hostkit

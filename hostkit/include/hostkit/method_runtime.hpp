@@ -117,6 +117,9 @@ Written EditVariable(Host& host, CommandChannel& channel, const std::string& var
 // that building the command addresses the variable. nullopt when no write command carries it.
 std::optional<std::int16_t> PrepareWrite(Host& host, const std::string& variable);
 
+// The longest answer line a user or a script gives; a longer one is a ScriptError.
+inline constexpr std::size_t kMaxInputLine = 4096;
+
 // Users for ddhost: a console that asks on a terminal and really waits, and a script of answers.
 // `wait` sleeps a second at a time and returns false once the user interrupted; injected so that
 // nothing in tests sleeps.

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
+#include "hostkit/input_file.hpp"
 #include "parameters.hpp"
 
 namespace hostkit::device {
@@ -14,6 +16,9 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 constexpr int kStateFormat = 1;
+constexpr std::string_view kDeviceText = "Raduvex I / KZT 13x simulated transmitter";
+// The latest time a state may name (year 2286): later ones are no time the device can count from.
+constexpr double kLatestTime = 1e10;
 constexpr std::uint8_t kExpansion = 254;
 constexpr int kSimulationMode = 7;
 constexpr double kMinimumSpan = 0.001;
@@ -646,7 +651,7 @@ Json SimulatedTransmitter::SaveState() const {
     }
   }
   Json state;
-  state["device"] = "Raduvex I / KZT 13x simulated transmitter";
+  state["device"] = kDeviceText;
   state["format"] = kStateFormat;
   state["configuration_changed"] = configuration_changed_;
   state["simulation_source"] = simulation_source_;
@@ -662,10 +667,13 @@ void SimulatedTransmitter::LoadState(const nlohmann::json& state, const std::str
   for (const auto& [key, value] : state.items()) {
     static constexpr std::string_view kKeys[] = {"device", "format", "configuration_changed", "simulation_source",
                                                  "process", "recording_started", "parameters"};
-    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) throw fail("unknown key '" + key + "'");
+    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
+      throw fail("unknown key '" + Excerpt(key) + "'");
   }
   if (state.contains("format") && state["format"] != kStateFormat)
-    throw fail("state format " + state["format"].dump() + " is not " + std::to_string(kStateFormat));
+    throw fail("state format " + Excerpt(state["format"].dump()) + " is not " + std::to_string(kStateFormat));
+  if (state.contains("device") && state["device"] != kDeviceText)
+    throw fail("'device' is " + Excerpt(state["device"].dump()) + ", not \"" + std::string(kDeviceText) + "\"");
   auto numbers = numbers_;
   auto texts = texts_;
   bool changed = configuration_changed_;
@@ -689,6 +697,9 @@ void SimulatedTransmitter::LoadState(const nlohmann::json& state, const std::str
       recording.reset();
     } else if (r.is_number()) {
       recording = r.get<double>();
+      if (!(*recording >= 0 && *recording <= kLatestTime))
+        throw fail("'recording_started' = " + r.dump() + " is no time the device can count from (0 to " +
+                   Num(kLatestTime) + " s)");
     } else {
       throw fail("'recording_started' must be a time in seconds or null");
     }
@@ -696,6 +707,10 @@ void SimulatedTransmitter::LoadState(const nlohmann::json& state, const std::str
   if (state.contains("process")) {
     const auto& pr = state["process"];
     if (!pr.is_object()) throw fail("'process' must be an object");
+    for (const auto& [key, value] : pr.items()) {
+      if (key != "mean_level_m" && key != "swing_m" && key != "period_s")
+        throw fail("unknown key 'process." + Excerpt(key) + "'");
+    }
     auto number = [&](const char* key, double& out, double low, double high) {
       if (!pr.contains(key)) return;
       if (!pr[key].is_number()) throw fail(std::string("process '") + key + "' must be a number");
@@ -714,7 +729,7 @@ void SimulatedTransmitter::LoadState(const nlohmann::json& state, const std::str
     if (!params.is_object()) throw fail("'parameters' must be an object");
     for (const auto& [name, value] : params.items()) {
       const Parameter* p = FindParameter(name);
-      if (!p) throw fail("unknown parameter '" + name + "'");
+      if (!p) throw fail("unknown parameter '" + Excerpt(name) + "'");
       if (p->measured) throw fail("parameter '" + name + "' is measured by the device and cannot be set");
       std::string where = "parameter '" + name + "'";
       if (p->kind == Kind::Ascii || p->kind == Kind::Date) {
@@ -729,6 +744,8 @@ void SimulatedTransmitter::LoadState(const nlohmann::json& state, const std::str
       }
       if (!value.is_number()) throw fail(where + " must be a number");
       double v = value.get<double>();
+      if (p->kind == Kind::Float && !(std::fabs(v) <= std::numeric_limits<float>::max()))
+        throw fail(where + " = " + value.dump() + " does not fit the device's 4-byte float");
       if (p->kind != Kind::Float) {
         auto [low, high] = SizeRange(*p);
         if (v != std::floor(v) || v < low || v > high)
