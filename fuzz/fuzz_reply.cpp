@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_check.hpp"
 #include "hostkit/device/simulated_transmitter.hpp"
@@ -26,7 +27,8 @@ using qvsmrw::kCommands;
 
 class FuzzedTransport final : public hostkit::device::Transport {
  public:
-  FuzzedTransport(std::uint8_t command, bool raw, ByteView reply) : command_(command), raw_(raw), reply_(reply) {}
+  FuzzedTransport(const SimulatedTransmitter& device, std::uint8_t command, bool raw, ByteView reply)
+      : device_(device), command_(command), raw_(raw), reply_(reply) {}
   std::optional<Bytes> Exchange(ByteView request) override {
     Frame asked = ParseFrame(request);  // the host's own frame: it must read
     auto real = device_.HandleFrame(request);
@@ -44,21 +46,40 @@ class FuzzedTransport final : public hostkit::device::Transport {
   std::string Describe() const override { return "fuzzed device"; }
 
  private:
-  SimulatedTransmitter device_{[] { return 1'700'000'000.0; }};
+  SimulatedTransmitter device_;
   std::uint8_t command_;
   bool raw_;
   ByteView reply_;
 };
 
-std::shared_ptr<hostkit::DriverLibrary> Library() {
-  static auto library = hostkit::DriverLibrary::Load(hostkit::DefaultDriverPath());
-  return library;
+// One host and one device for every input, put back between inputs: opening a host registers
+// the driver's items and finds its commands, which costs far more than the exchange itself. A
+// reply stores values, so every value is cleared again, and a finding never depends on earlier
+// inputs.
+struct Shared {
+  std::shared_ptr<hostkit::Host> host = hostkit::Host::OpenDefault();
+  std::vector<hostkit::hart::Ref<hostkit::hart::IVariable>> variables;
+  SimulatedTransmitter device{[] { return 1'700'000'000.0; }};
+
+  Shared() {
+    for (const auto& name : host->Names(hostkit::Kind::Variable)) variables.push_back(host->Variable(name));
+    host->Routes().CommandName(0);  // finds every command by number once
+  }
+  void Reset() {
+    for (const auto& v : variables)
+      if (v->HoldsValue()) v->SetValue(hostkit::hart::Variant());
+  }
+};
+
+Shared& Fixture() {
+  static Shared shared;
+  return shared;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Library();
+  Fixture();
   return 0;
 }
 
@@ -67,10 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view input(reinterpret_cast<const char*>(data), size);
   auto command = static_cast<std::uint8_t>(kCommands[data[0] % std::size(kCommands)].number);
   bool raw = data[1] & 1;
-  // A fresh host each time: a reply stores values, and a finding must not depend on earlier inputs.
-  auto host = hostkit::Host::Open(Library());
-  auto transport = std::make_shared<FuzzedTransport>(command, raw, ByteView(data + 2, size - 2));
-  HartChannel channel(host, transport);
+  Shared& shared = Fixture();
+  shared.Reset();
+  auto transport = std::make_shared<FuzzedTransport>(shared.device, command, raw, ByteView(data + 2, size - 2));
+  HartChannel channel(shared.host, transport);
   hostkit::SendOutcome outcome;
   try {
     outcome = channel.Send(command);

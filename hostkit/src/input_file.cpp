@@ -123,24 +123,4 @@ nlohmann::json ParseJsonText(std::string_view text, const std::string& origin) {
   return out;
 }
 
-std::string Excerpt(std::string_view text, std::size_t limit) {
-  std::string out;
-  std::size_t i = 0;
-  for (; i < text.size() && out.size() < limit; ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c < 0x20 || c == 0x7F) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (i < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
-  return out;
-}
-
 }  // namespace hostkit

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "hostkit/excerpt.hpp"
 #include "hostkit/routes.hpp"
-#include "hostkit/input_file.hpp"
 #include "hostkit/value_text.hpp"
 
 namespace hostkit {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "hostkit/driver.hpp"
-#include "hostkit/input_file.hpp"
+#include "hostkit/excerpt.hpp"
 
 namespace hostkit {
 

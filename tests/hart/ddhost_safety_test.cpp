@@ -154,7 +154,10 @@ TEST_F(DdhostSafetyTest, CommandsThatOnlyReadLeaveTheStateFileAlone) {
   ASSERT_EQ(::stat(state.c_str(), &after), 0);
   EXPECT_EQ(before.st_ino, after.st_ino) << "rewritten by a read";
   EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+}
 
+TEST_F(DdhostSafetyTest, AReadOnlyFolderReadsButSaysPermissionDeniedForAWrite) {
+  ASSERT_EQ(Run("write tag=KEEP").status, 0);
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
   Result read = Run("read tag");

@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         Entry{"vh738_D_A_calibration_4mA", "1999", "1999"},
         Entry{"vh738_D_A_calibration_4mA", "1.5", "vh738_D_A_calibration_4mA: '1.5' is not a whole number"},
         Entry{"vh738_D_A_calibration_4mA", "70000",
-              "vh738_D_A_calibration_4mA: 70000 does not fit its 2-byte unsigned type (0 to 65535)"},
+              "vh738_D_A_calibration_4mA: 70000 is out of range for its 2-byte unsigned type (0 to 65535)"},
         Entry{"vh85_select_distance_unit", "44", "44"},
         Entry{"vh85_select_distance_unit", "METER", "45"},
         Entry{"vh85_select_distance_unit", " feet ", "44"},

@@ -290,7 +290,9 @@ int Download(const Global& g, const Options& o) {
 }
 
 void AddConnectionOptions(CLI::App* app, Options& o) {
-  app->add_option("--device", o.device, "the device: sim (default state file) or sim:FILE");
+  app->add_option("--device", o.device,
+                  "the device: sim (default state file) or sim:FILE (a new device when FILE does not exist; its "
+                  "folder must)");
   app->add_flag("--frames", o.frames, "log every HART frame (hex and summary) on stderr");
   app->add_option("--pcap", o.pcap, "write the traffic as HART-IP into this pcap file");
   app->add_option("--polling-address", o.polling_address, "polling address for command 0 (default 0)")

@@ -1,5 +1,5 @@
 // Files a user hands the host (a state file, a method's answers, a configuration), read with
-// bounded work whatever they are, and input quoted in messages.
+// bounded work whatever they are.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hostkit/excerpt.hpp"
 #include "hostkit/failure.hpp"
 
 namespace hostkit {
@@ -32,9 +33,5 @@ int OpenInputFile(const std::string& path, std::size_t limit);
 // A JSON document read from `origin`. InputRefused naming the origin: not JSON (with the place),
 // or a number JSON cannot hold finitely (1e400) together with the key it stands under.
 nlohmann::json ParseJsonText(std::string_view text, const std::string& origin);
-
-// At most `limit` bytes of a text for a message, control characters and backslashes escaped,
-// and "... (N bytes)" when it was cut: input is never quoted whole.
-std::string Excerpt(std::string_view text, std::size_t limit = 60);
 
 }  // namespace hostkit

@@ -6,7 +6,7 @@
 #include <limits>
 #include <numbers>
 
-#include "hostkit/input_file.hpp"
+#include "hostkit/excerpt.hpp"
 #include "parameters.hpp"
 
 namespace hostkit::device {

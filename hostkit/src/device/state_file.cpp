@@ -251,6 +251,7 @@ void DeviceSession::SaveIfChanged() {
 }
 
 void DeviceSession::Save() {
+  if (StateText(*device_) == saved_) return;  // the usual case: every exchange saved already
   Lock lock(*this);
   SaveIfChanged();
 }

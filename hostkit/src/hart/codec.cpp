@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "hostkit/excerpt.hpp"
 #include "qvs/hart/trace.hpp"
 
 namespace hostkit::comm {
@@ -15,7 +16,7 @@ using hart::Variant;
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) { return "'" + Excerpt(text) + "'"; }
 
 // A numeric value that must be a whole number of the given range.
 std::int64_t WholeNumber(const Variant& value, std::int64_t low, std::int64_t high, const char* what) {
