@@ -1,6 +1,7 @@
 // The --set parser: NAME=VALUE from the command line. Besides not crashing, the typing rules
 // must hold for any text: an integer only from an integer literal, a float only from a literal
-// with a decimal point or an exponent, and the name is exactly what precedes the first '='.
+// with a decimal point or an exponent or from an integer literal beyond 32 bits, and the name is
+// exactly what precedes the first '='.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,7 +40,9 @@ void CheckValue(std::string_view text, const Variant& v) {
     case Variant::Type::Empty: Check(text.empty(), "only the empty text is the empty value", text); break;
     case Variant::Type::Int32: Check(IsIntegerLiteral(text), "an integer from a text that is no integer literal", text); break;
     case Variant::Type::Float64:
-      Check(text.find_first_of(".eE") != std::string_view::npos, "a float without a point or an exponent", text);
+      // An integer literal beyond 32 bits is a float too: it stays a number, never cut.
+      Check(text.find_first_of(".eE") != std::string_view::npos || IsIntegerLiteral(text),
+            "a float without a point or an exponent", text);
       Check(text.front() == '+' || text.front() == '-' || IsDigit(text.front()) || text.front() == '.',
             "a float from a text that does not start like a number", text);
       Check(text.size() < 2 || text[0] != '+' || (text[1] != '+' && text[1] != '-'), "a float with two signs", text);
