@@ -20,6 +20,8 @@ extern "C" int Replay_codec(const std::uint8_t* data, std::size_t size);
 extern "C" int Replay_reply(const std::uint8_t* data, std::size_t size);
 extern "C" int Replay_transmitter(const std::uint8_t* data, std::size_t size);
 extern "C" int Replay_state_file(const std::uint8_t* data, std::size_t size);
+extern "C" int Replay_hart_ip(const std::uint8_t* data, std::size_t size);
+extern "C" int Replay_serial_frames(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -57,5 +59,9 @@ TEST(FuzzReplay, Transmitter) {
   EXPECT_GT(Replay("transmitter", Replay_transmitter), 0) << "no seeds for fuzz_transmitter";
 }
 TEST(FuzzReplay, StateFile) { EXPECT_GT(Replay("state_file", Replay_state_file), 0) << "no seeds for fuzz_state_file"; }
+TEST(FuzzReplay, HartIp) { EXPECT_GT(Replay("hart_ip", Replay_hart_ip), 0) << "no seeds for fuzz_hart_ip"; }
+TEST(FuzzReplay, SerialFrames) {
+  EXPECT_GT(Replay("serial_frames", Replay_serial_frames), 0) << "no seeds for fuzz_serial_frames";
+}
 
 }  // namespace

@@ -25,9 +25,7 @@ using hostkit::comm::DeviceError;
 using hostkit::comm::ValueError;
 
 struct Options {
-  std::string device = "sim";
-  bool frames = false;
-  std::string pcap;
+  DeviceChoice link;  // sim unless --device names another
   int polling_address = 0;
   bool json = false;
   std::vector<std::string> names;     // read
@@ -42,12 +40,7 @@ struct Session {
   std::unique_ptr<hostkit::device::Connection> connection;
 
   Session(const Global& g, const Options& o) : host(OpenHost(g)) {
-    hostkit::device::ConnectOptions c;
-    c.device = o.device;
-    c.frame_log = o.frames ? &std::cerr : nullptr;
-    c.capture_path = o.pcap;
-    c.polling_address = static_cast<std::uint8_t>(o.polling_address);
-    connection = Connect(host, c);
+    connection = Connect(host, ToConnectOptions(o.link, static_cast<std::uint8_t>(o.polling_address)));
   }
   hostkit::comm::DeviceLink& Link() { return connection->Link(); }
   void Close() { connection->Close(); }
@@ -290,11 +283,7 @@ int Download(const Global& g, const Options& o) {
 }
 
 void AddConnectionOptions(CLI::App* app, Options& o) {
-  app->add_option("--device", o.device,
-                  "the device: sim (default state file) or sim:FILE (a new device when FILE does not exist; its "
-                  "folder must)");
-  app->add_flag("--frames", o.frames, "log every HART frame (hex and summary) on stderr");
-  app->add_option("--pcap", o.pcap, "write the traffic as HART-IP into this pcap file");
+  AddDeviceChoice(app, o.link, kLinkDeviceHelp);
   app->add_option("--polling-address", o.polling_address, "polling address for command 0 (default 0)")
       ->check(CLI::Range(0, 15));
 }

@@ -199,8 +199,8 @@ int TraceRequest(const Global& g, const Options& o) {
 
 }  // namespace
 
-constexpr const char* kDeviceHelp =
-    "read the values the driver asks for and --set does not give from a device (sim, or sim:FILE)";
+const std::string kDeviceHelp = std::string("read the values the driver asks for and --set does not give from a device: ") +
+                                kDeviceForms;
 
 void AddModelCommands(CLI::App& app, const Global& g, Commands& out) {
   auto o = std::make_shared<Options>();

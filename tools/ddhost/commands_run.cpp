@@ -27,8 +27,7 @@ struct RunOptions {
   std::string method;
   std::string input;
   std::string lang = "en";
-  std::string device = "sim";
-  bool frames = false;
+  DeviceChoice link;  // sim unless --device names another
 };
 
 // Set by Ctrl-C while a method runs: the prompt or delay in progress aborts.
@@ -115,9 +114,8 @@ int RunMethod(const Global& g, const RunOptions& o) {
   }
 
   // Values the method reads before any command brought them come from the device.
-  hostkit::device::ConnectOptions connect;
-  connect.device = o.device;
-  connect.frame_log = o.frames ? &std::cout : nullptr;
+  hostkit::device::ConnectOptions connect = ToConnectOptions(o.link, 0);
+  connect.frame_log = o.link.frames ? &std::cout : nullptr;
   auto connection = Connect(host, connect);
   auto* channel = &connection->Channel();
 
@@ -129,7 +127,7 @@ int RunMethod(const Global& g, const RunOptions& o) {
     return reference;
   }());
   std::cout << "run " << o.method << ": " << session->Pick(method->Label().value_or(o.method)) << " ("
-            << connection->Device().Link()->Describe() << ")\n";
+            << connection->DeviceTransport().Describe() << ")\n";
   hostkit::MethodEnd end;
   try {
     // Only the console turns Ctrl-C into an abort; a scripted run stops at Ctrl-C as usual.
@@ -155,8 +153,7 @@ void AddRunCommand(CLI::App& app, const Global& g, Commands& out) {
                   "answers from FILE (or - for standard input): one line per prompt (a value, or abort) and per "
                   "delay (empty or ok, or abort); the end of the input aborts");
   run->add_option("--lang", o->lang, "language of prompts and texts: en, de, fr, it, ja (default en)");
-  run->add_option("--device", o->device, "the device: sim (the simulated transmitter) or sim:FILE (its state file)");
-  run->add_flag("--frames", o->frames, "print every HART frame sent and received");
+  AddDeviceChoice(run, o->link, kLinkDeviceHelp);
   out.push_back({run, [&g, o] { return RunMethod(g, *o); }});
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ddhost.hpp"
+#include "hostkit/link/byte_stream.hpp"
 #include "hostkit/language.hpp"
 #include "serve/web_server.hpp"
 
@@ -16,7 +17,7 @@ namespace ddhost {
 namespace {
 
 struct ServeOptions {
-  std::string device = "sim";
+  DeviceChoice link;  // sim unless --device names another
   std::string http = "127.0.0.1:8080";
   std::string lang = "en";
   bool token = false;
@@ -37,11 +38,12 @@ int Serve(const Global& g, const ServeOptions& o) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   auto host = OpenHost(g);
-  hostkit::device::ConnectOptions connect;
-  connect.device = o.device;
+  auto connect = ToConnectOptions(o.link, 0);
   std::unique_ptr<web::WebDevice> device;
   try {
     device = std::make_unique<web::WebDevice>(host, connect);
+  } catch (const hostkit::link::LinkError&) {
+    throw;  // the device's side: exit 1
   } catch (const HostFailure& e) {
     throw UsageError(e.what());  // a bad device name or state file
   }
@@ -51,7 +53,7 @@ int Serve(const Global& g, const ServeOptions& o) {
   options.language = *language;
   if (!listen->loopback || o.token) options.token = web::NewToken();
   options.ready = [&](const std::string& url) {
-    std::cout << "ddhost serve: " << device->Connection().Device().Link()->Describe() << "\n";
+    std::cout << "ddhost serve: " << device->Connection().DeviceTransport().Describe() << "\n";
     if (!listen->loopback)
       std::cout << "ddhost serve: listening on " << o.http
                 << ", reachable from the network: the address below carries the access token\n";
@@ -79,7 +81,7 @@ int Serve(const Global& g, const ServeOptions& o) {
 void AddServeCommand(CLI::App& app, const Global& g, Commands& out) {
   auto o = std::make_shared<ServeOptions>();
   auto* serve = app.add_subcommand("serve", "the device in a browser: menus, editing, methods, frames (docs/web.md)");
-  serve->add_option("--device", o->device, "the device: sim (the simulated transmitter) or sim:FILE (its state file)");
+  AddDeviceChoice(serve, o->link, kLinkDeviceHelp);
   serve->add_option("--http", o->http,
                     "address and port to listen on (default 127.0.0.1:8080; any address other than loopback "
                     "requires the access token serve prints)");

@@ -68,7 +68,7 @@ void AddTreeCommand(CLI::App& app, const Global& g, Commands& out) {
   tree->add_option("--lang", o->language, "language of the labels: en, de, fr, it or ja (default en)");
   tree->add_option("--set", o->settings, "NAME=VALUE: a current value before building (repeatable)");
   AddDeviceChoice(tree, o->device,
-                  "read current values from a device (sim, or sim:FILE) and show each variable's value");
+                  std::string("read current values from a device (") + kDeviceForms + ") and show each variable's value");
   out.push_back({tree, [&g, o] { return Tree(g, *o); }});
 }
 

@@ -44,16 +44,30 @@ void RequireItem(hostkit::Host& host, Kind kind, const std::string& name);
 // Applies NAME=VALUE settings as current values; returns them as JSON. UsageError for bad ones.
 Json ApplySettings(hostkit::Host& host, const std::vector<std::string>& settings);
 
-// Connection::Open, with a bad device name, state file or capture path as a UsageError.
+// Connection::Open, with a bad device name or option, state file or capture path as a UsageError
+// (nothing sent); a link that cannot be opened stays a failure of the device (exit 1). On a real
+// link, Ctrl-C and SIGTERM end the work with the session closed.
 std::unique_ptr<hostkit::device::Connection> Connect(std::shared_ptr<hostkit::Host> host,
                                                      const hostkit::device::ConnectOptions& options);
 
-// --device and --frames of a command that works offline unless asked.
+// The device and its link options, as every command that talks to a device takes them.
 struct DeviceChoice {
-  std::string device;  // empty: offline
+  std::string device;  // empty: offline for commands that work offline unless asked, else sim
   bool frames = false;
+  std::string pcap;
+  int baud = 1200;
+  bool rts = false;
+  int preambles = 0;   // 0: 5, then as many as the device asks for
+  int timeout_ms = 0;  // 0: the link's default
+  int retries = 2;
 };
+inline constexpr const char* kDeviceForms = "sim, sim:FILE, hart-ip:HOST[:PORT], hart-ip+tcp:HOST[:PORT] or serial:PATH";
+inline const std::string kLinkDeviceHelp =
+    std::string("the device: ") + kDeviceForms + " (default sim; see docs/device.md)";
+// --device, --frames, --pcap and the link options (--baud, --rts, --preambles, --timeout-ms,
+// --retries).
 void AddDeviceChoice(CLI::App* app, DeviceChoice& choice, const std::string& device_help);
+hostkit::device::ConnectOptions ToConnectOptions(const DeviceChoice& choice, std::uint8_t polling_address);
 // With --device, the device attached to the host: from then on every value the driver reads that
 // the host does not hold (--set values it does) comes from the device. Offline: nothing.
 std::unique_ptr<hostkit::device::Connection> ConnectIfAsked(std::shared_ptr<hostkit::Host> host,
@@ -66,5 +80,6 @@ void AddDeviceCommands(CLI::App& app, const Global& g, Commands& out);  // read,
 void AddRunCommand(CLI::App& app, const Global& g, Commands& out);      // run
 void AddServeCommand(CLI::App& app, const Global& g, Commands& out);    // serve
 void AddPskCommands(CLI::App& app, Commands& out);                       // psk new
+void AddLinkCommands(CLI::App& app, const Global& g, Commands& out);     // simulate, identify, scan
 
 }  // namespace ddhost

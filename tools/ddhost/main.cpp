@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   ddhost::AddRunCommand(app, global, commands);
   ddhost::AddServeCommand(app, global, commands);
   ddhost::AddPskCommands(app, commands);
+  ddhost::AddLinkCommands(app, global, commands);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -1,5 +1,6 @@
 #include "hostkit/hart/frame.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace hostkit::comm {
@@ -85,6 +86,17 @@ Frame ParseFrame(ByteView bytes) {
   if (bytes[i] != expected)
     throw FrameError("checksum " + HexByte(bytes[i]) + " does not match the frame's " + HexByte(expected));
   return f;
+}
+
+std::string ReplyMismatch(const Frame& request, const Frame& reply) {
+  if (reply.type != FrameType::Reply) return "not a reply frame";
+  if (reply.long_address != request.long_address) return "a different address form";
+  if (reply.command != request.command)
+    return "command " + std::to_string(reply.command) + " where " + std::to_string(request.command) + " was sent";
+  if ((reply.address[0] & 0x3F) != (request.address[0] & 0x3F) ||
+      !std::equal(reply.address.begin() + 1, reply.address.end(), request.address.begin() + 1))
+    return "address " + Hex(reply.address) + " where " + Hex(request.address) + " was sent";
+  return {};
 }
 
 std::string Hex(ByteView bytes) {

@@ -1,6 +1,9 @@
 #include "hostkit/hart/hart_channel.hpp"
 
 #include <chrono>
+#include <cstdio>
+
+#include "hostkit/link/byte_stream.hpp"
 
 #include "hostkit/hart/command_items.hpp"
 #include "qvs/hart/trace.hpp"
@@ -21,7 +24,9 @@ constexpr std::int32_t kReadOperation = 0;
 
 HartChannel::HartChannel(std::shared_ptr<Host> host, std::shared_ptr<device::Transport> transport,
                          ChannelOptions options)
-    : host_(std::move(host)), transport_(std::move(transport)), options_(std::move(options)) {}
+    : host_(std::move(host)), transport_(std::move(transport)), options_(std::move(options)) {
+  start_ = Now();
+}
 
 double HartChannel::Now() const {
   if (options_.clock) return options_.clock();
@@ -37,7 +42,67 @@ Bytes HartChannel::Target(std::int16_t number) const {
 void HartChannel::Log(const char* arrow, ByteView frame, const std::string& note) {
   if (options_.frame_observer) options_.frame_observer(arrow[0] == '-', frame, note, Now());
   if (!options_.frame_log) return;
-  *options_.frame_log << arrow << " " << Hex(frame) << "\n   " << note << "\n";
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%6.0f ms ", (Now() - start_) * 1000);
+  *options_.frame_log << stamp << options_.link_name << " " << arrow << " " << Hex(frame) << "\n   " << note << "\n";
+}
+
+std::optional<Bytes> HartChannel::Transfer(ByteView wire, const std::string& note) {
+  Log("->", wire, note);
+  if (options_.capture) options_.capture->Request(wire, Now());
+  std::optional<Bytes> answer;
+  try {
+    answer = transport_->Exchange(wire);
+  } catch (const link::LinkError& e) {
+    Log("<-", {}, std::string("communication error: ") + e.what());
+    throw;
+  }
+  if (!answer) {
+    Log("<-", {}, "no reply");
+  } else if (options_.capture) {
+    options_.capture->Reply(*answer, Now());
+  }
+  return answer;
+}
+
+std::optional<Frame> HartChannel::Transact(Frame request) {
+  request.type = FrameType::Request;
+  request.long_address = request.address.size() == 5;
+  request.preambles = options_.preambles;
+  std::string label = "command " + std::to_string(request.command);
+  auto answer = Transfer(EncodeFrame(request), Summary(request));
+  if (!answer) return std::nullopt;
+  Frame got;
+  try {
+    got = ParseFrame(*answer);
+  } catch (const FrameError& e) {
+    Log("<-", *answer, std::string("unreadable: ") + e.what());
+    throw link::LinkError("reply to " + label + " is unreadable: " + e.what());
+  }
+  Log("<-", *answer, Summary(got));
+  if (auto why = ReplyMismatch(request, got); !why.empty())
+    throw link::LinkError("reply to " + label + " does not answer it: " + why);
+  if (request.command == kIdentify && got.data.size() >= 2 && got.data[0] == 0) Identified(ByteView(got.data).subspan(2));
+  return got;
+}
+
+void HartChannel::Identified(ByteView data) {
+  auto id = ParseIdentity(data);
+  if (!id) return;
+  found_ = id;
+  address_ = id->address;
+  if (options_.preambles_from_device && id->request_preambles >= 2 && id->request_preambles <= 20)
+    options_.preambles = id->request_preambles;
+  if (!options_.check_device) return;
+  hart::Trace::Pause quiet;
+  if (!described_) described_ = device::DriverDescribes(*host_);
+  bool was_foreign = foreign_;
+  foreign_ = !device::Describes(*described_, *id);
+  if (foreign_ && !was_foreign && options_.notices) {
+    *options_.notices << "the device found (" << device::FoundText(*host_, *id) << ") is not the one this driver describes, "
+                      << device::DescribedText(*described_) << ": only universal commands 0 to "
+                      << device::kLastUniversalCommand << " are sent to it\n";
+  }
 }
 
 SendOutcome HartChannel::Send(std::int16_t number) {
@@ -60,6 +125,15 @@ SendOutcome HartChannel::Send(std::int16_t number) {
                  (id.error.empty() ? DescribeCode(kIdentify, id.response_code) : id.error);
       return id;
     }
+  }
+  if (foreign_ && number > device::kLastUniversalCommand) {
+    SendOutcome refused;
+    hart::Trace::Pause quiet;
+    refused.error = "command " + std::to_string(number) + " (" + name + ") is not sent: the device found (" +
+                    device::FoundText(*host_, *found_) + ") is not the one this driver describes, " +
+                    device::DescribedText(*described_) + "; only universal commands 0 to " +
+                    std::to_string(device::kLastUniversalCommand) + " are sent to it";
+    return refused;
   }
   return Exchange(number, name);
 }
@@ -109,16 +183,17 @@ SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name) 
     out.error = "command " + label + ": " + e.what();
     return out;
   }
-  Log("->", wire, Summary(frame) + "  [" + name + "]");
-  if (options_.capture) options_.capture->Request(wire, Now());
-
-  auto answer = transport_->Exchange(wire);
+  std::optional<Bytes> answer;
+  try {
+    answer = Transfer(wire, Summary(frame) + "  [" + name + "]");
+  } catch (const link::LinkError& e) {
+    out.error = "communication error with " + transport_->Describe() + " on command " + label + ": " + e.what();
+    return out;
+  }
   if (!answer) {
-    Log("<-", {}, "no reply");
     out.error = "no reply from " + transport_->Describe() + " to command " + label;
     return out;
   }
-  if (options_.capture) options_.capture->Reply(*answer, Now());
   Frame got;
   try {
     got = ParseFrame(*answer);
@@ -189,9 +264,8 @@ SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name) 
   out.answered = true;
   if (changes && Accepted(number, out.response_code)) ++changes_;
   if (identifies) {
-    auto& d = got.data;  // response code, status, 254, manufacturer, type, ..., device id (3)
-    address_ = UniqueAddress(d[3], d[4], static_cast<std::uint32_t>(GetUnsigned(ByteView(d).subspan(11, 3))));
-    identity_ = {d[3], d[4]};
+    identity_ = {got.data[3], got.data[4]};
+    Identified(ByteView(got.data).subspan(2));
   }
   return out;
 }

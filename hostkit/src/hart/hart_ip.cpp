@@ -81,7 +81,7 @@ std::optional<HartIpHeader> ParseHartIpHeader(ByteView message) {
   return h;
 }
 
-std::unique_ptr<CaptureWriter> CaptureWriter::Create(const std::string& path, double time) {
+std::unique_ptr<CaptureWriter> CaptureWriter::Create(const std::string& path, double time, bool real_session) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw HostFailure("cannot write capture file " + path + ": " + std::strerror(errno));
   std::unique_ptr<CaptureWriter> writer(new CaptureWriter(path, file));
@@ -94,6 +94,8 @@ std::unique_ptr<CaptureWriter> CaptureWriter::Create(const std::string& path, do
   PutLe32(header, 65535);   // snapshot length
   PutLe32(header, kLinkEthernet);
   std::fwrite(header.data(), 1, header.size(), file);
+  writer->real_session_ = real_session;
+  if (real_session) return writer;
   Bytes initiate{1};  // primary master
   PutUnsigned(initiate, kInactivityTimerMs, 4);
   auto seq = writer->sequence_;
@@ -125,11 +127,13 @@ void CaptureWriter::Reply(ByteView frame, double time) {
 
 void CaptureWriter::Close(double time) {
   if (closed_) return;
-  ++sequence_;
-  Packet(true, HartIpMessage({.type = HartIpType::Request, .id = HartIpId::SessionClose, .sequence = sequence_}, {}),
-         time);
-  Packet(false, HartIpMessage({.type = HartIpType::Response, .id = HartIpId::SessionClose, .sequence = sequence_}, {}),
-         time);
+  if (!real_session_) {
+    ++sequence_;
+    Packet(true, HartIpMessage({.type = HartIpType::Request, .id = HartIpId::SessionClose, .sequence = sequence_}, {}),
+           time);
+    Packet(false, HartIpMessage({.type = HartIpType::Response, .id = HartIpId::SessionClose, .sequence = sequence_}, {}),
+           time);
+  }
   closed_ = true;
   bool failed = std::ferror(file_) != 0;
   failed = std::fclose(file_) != 0 || failed;

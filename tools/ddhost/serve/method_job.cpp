@@ -141,7 +141,7 @@ void MethodJob::Run(const std::string& method, Language language) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       label_ = built->Label() ? hostkit::Trimmed(runtime->Pick(*built->Label())) : method;
-      Line("run " + method + ": " + label_ + " (" + device_.Connection().Device().Link()->Describe() + ")");
+      Line("run " + method + ": " + label_ + " (" + device_.Connection().DeviceTransport().Describe() + ")");
       Publish(lock);
     }
     end = runtime->Run(method) == hostkit::MethodEnd::Aborted ? "aborted" : "normal";

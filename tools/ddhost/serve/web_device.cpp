@@ -141,7 +141,7 @@ Json WebDevice::Identity(Language language) {
     values[name] = {{"label", Picked(host_->Variable(name)->Label(), language)}, {"text", v["text"]}};
   }
   return {{"values", values},
-          {"link", connection_->Device().Link()->Describe()},
+          {"link", connection_->DeviceTransport().Describe()},
           {"language", std::string(hostkit::LanguageCode(language))}};
 }
 

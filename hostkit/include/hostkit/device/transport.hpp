@@ -1,5 +1,6 @@
 // How request frames reach a device and its reply frames come back. The simulated transmitter
-// sits behind the in-process transport; a modem or a HART-IP link would be another Transport.
+// sits behind the in-process transport; HART-IP and serial modems are in hostkit/link/. A
+// transport reports a broken link or a broken answer with link::LinkError.
 #pragma once
 
 #include <memory>
@@ -21,6 +22,8 @@ class Transport {
   virtual std::optional<Bytes> Exchange(ByteView request) = 0;
   // What the transport talks to, for messages ("simulated transmitter (state in FILE)").
   virtual std::string Describe() const = 0;
+  // Ends the link (a HART-IP session is closed); nothing for links without a session.
+  virtual void Close() {}
 };
 
 class SimulatedTransmitter;

@@ -47,6 +47,9 @@ Bytes EncodeFrame(const Frame& frame);
 // carries expansion bytes, has an unknown frame type or a wrong checksum.
 Frame ParseFrame(ByteView bytes);
 
+// Why `reply` does not answer `request` (frame type, address form, address, command), or empty.
+std::string ReplyMismatch(const Frame& request, const Frame& reply);
+
 // "FF FF 82 ..."
 std::string Hex(ByteView bytes);
 // One line for people: frame type, address, command, byte count, and in replies the response

@@ -15,7 +15,9 @@
 
 #include "hostkit/channel.hpp"
 #include "hostkit/device/transport.hpp"
+#include "hostkit/device/described_device.hpp"
 #include "hostkit/hart/frame.hpp"
+#include "hostkit/hart/identity.hpp"
 #include "hostkit/hart/hart_ip.hpp"
 #include "hostkit/host.hpp"
 #include "hostkit/routes.hpp"
@@ -25,12 +27,18 @@ namespace hostkit::comm {
 struct ChannelOptions {
   std::uint8_t polling_address = 0;
   std::size_t preambles = 5;
-  std::ostream* frame_log = nullptr;  // every request and reply, hex and summary
-  CaptureWriter* capture = nullptr;   // every exchange as HART-IP
+  bool preambles_from_device = true;  // after command 0: as many as the device asks for
+  std::ostream* frame_log = nullptr;  // every request and reply: ms since the start, link, hex, summary
+  std::string link_name = "sim";      // the link in the frame log
+  CaptureWriter* capture = nullptr;   // every exchange as HART-IP (links that are not HART-IP themselves)
   std::function<double()> clock;      // capture times; the system clock when empty
   // Every frame as it passes, for a host that keeps its own log: the direction, the frame as on
   // the wire (empty: no reply came), the log's summary and the time.
   std::function<void(bool to_device, ByteView frame, const std::string& summary, double time)> frame_observer;
+  // Whether the driver describes the device found by command 0: another device gets the
+  // universal commands only. Told once on `notices`.
+  bool check_device = true;
+  std::ostream* notices = nullptr;
 };
 
 class HartChannel final : public CommandChannel {
@@ -59,6 +67,13 @@ class HartChannel final : public CommandChannel {
   // gives (service access, modes).
   std::uint64_t Changes() const { return changes_; }
 
+  // One frame built by the caller, not from the driver (identify, scan), logged and captured like
+  // the others. Nothing when no device answered; link::LinkError for a reply that cannot be read
+  // or does not answer it.
+  std::optional<Frame> Transact(Frame request);
+  // What command 0 reported, once it was sent.
+  const std::optional<DeviceIdentity>& Identity() const { return found_; }
+
   std::optional<LongAddress> Address() const { return address_; }
   Host& HostObject() { return *host_; }
   device::Transport& Link() { return *transport_; }
@@ -67,6 +82,8 @@ class HartChannel final : public CommandChannel {
   SendOutcome Exchange(std::int16_t number, const std::string& name);
   Bytes Target(std::int16_t number) const;
   void Log(const char* arrow, ByteView frame, const std::string& note);
+  std::optional<Bytes> Transfer(ByteView wire, const std::string& note);
+  void Identified(ByteView data);
   double Now() const;
 
   std::shared_ptr<Host> host_;
@@ -75,6 +92,10 @@ class HartChannel final : public CommandChannel {
   std::optional<LongAddress> address_;
   std::optional<std::array<std::uint8_t, 2>> identity_;  // manufacturer and device type command 0 gave
   std::string ended_;  // why the session ended (another device answered): every later send fails
+  std::optional<DeviceIdentity> found_;  // all command 0 told
+  std::optional<device::DescribedDevice> described_;
+  bool foreign_ = false;
+  double start_ = 0;
   bool fill_only_ = false;
   std::uint64_t changes_ = 0;
 };

@@ -34,9 +34,10 @@ std::optional<HartIpHeader> ParseHartIpHeader(ByteView message);
 // Writes a pcap file (Ethernet, IPv4, UDP) of a HART-IP session between a host and a device.
 class CaptureWriter {
  public:
-  // Opens (truncates) `path`, writes the file header and a session initiate exchange. HostFailure
-  // naming the file when it cannot be written.
-  static std::unique_ptr<CaptureWriter> Create(const std::string& path, double time);
+  // Opens (truncates) `path`, writes the file header and, unless the messages of a real HART-IP
+  // session will be given (Message), a session initiate exchange. HostFailure naming the file
+  // when it cannot be written.
+  static std::unique_ptr<CaptureWriter> Create(const std::string& path, double time, bool real_session = false);
   ~CaptureWriter();
   CaptureWriter(const CaptureWriter&) = delete;
   CaptureWriter& operator=(const CaptureWriter&) = delete;
@@ -45,6 +46,8 @@ class CaptureWriter {
   // request without a reply is written alone.
   void Request(ByteView frame, double time);
   void Reply(ByteView frame, double time);
+  // A HART-IP message as it went over a real link.
+  void Message(bool to_device, ByteView message, double time) { Packet(to_device, Bytes(message.begin(), message.end()), time); }
   // Writes the session close exchange and closes the file; HostFailure when writing failed.
   void Close(double time);
 
@@ -58,6 +61,7 @@ class CaptureWriter {
   std::uint16_t sequence_ = 0;
   std::uint16_t ip_id_ = 0;
   bool closed_ = false;
+  bool real_session_ = false;
 };
 
 // A packet read back from a capture file: its time and UDP payload, and whether it went to the

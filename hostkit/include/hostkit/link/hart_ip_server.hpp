@@ -1,0 +1,113 @@
+// HART-IP version 1 on the server side: the sessions of a device behind HART-IP (the protocol,
+// free of sockets), and a server that offers them over UDP and TCP on one port.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hostkit/hart/hart_ip.hpp"
+#include "hostkit/link/byte_stream.hpp"
+
+namespace hostkit::link {
+
+// The device behind the server: a request frame (without preambles) in, its reply frame out, or
+// nothing when no device answers.
+using FrameHandler = std::function<std::optional<Bytes>(ByteView request)>;
+// One line for the log (a session opened or closed, a message refused).
+using LogLine = std::function<void(const std::string& line)>;
+
+struct SessionLimits {
+  std::size_t max_sessions = 8;
+  std::uint32_t min_inactivity_ms = 1000;     // timers asked for outside these are adjusted
+  std::uint32_t max_inactivity_ms = 3600000;
+};
+
+// The sessions of one server and what it answers to each message. Peers are named by the
+// caller ("udp 127.0.0.1:40000", "tcp#3 127.0.0.1:40002"). Thread-safe; the device is called
+// under its lock, one frame at a time.
+class HartIpSessions {
+ public:
+  HartIpSessions(FrameHandler device, SessionLimits limits, LogLine log);
+
+  struct Outcome {
+    std::optional<Bytes> reply;
+    bool close = false;  // the session ended: a stream connection is closed after the reply
+  };
+  // One message from `peer`, `now` in milliseconds of a steady clock.
+  Outcome Handle(const std::string& peer, ByteView message, std::int64_t now);
+  // Ends the sessions whose inactivity timer ran out; returns their peers.
+  std::vector<std::string> Expire(std::int64_t now);
+  // The peer is gone (a closed connection).
+  void Drop(const std::string& peer);
+  bool Has(const std::string& peer);
+  std::size_t Count();
+
+ private:
+  struct Session {
+    bool primary = true;
+    std::uint32_t inactivity_ms = 0;
+    std::int64_t last = 0;
+  };
+  Bytes Answer(const comm::HartIpHeader& request, comm::HartIpType type, std::uint8_t status, ByteView body) const;
+  Outcome Refuse(const std::string& peer, const std::string& why);
+
+  FrameHandler device_;
+  SessionLimits limits_;
+  LogLine log_;
+  std::mutex mutex_;
+  std::map<std::string, Session> sessions_;
+};
+
+struct ServerOptions {
+  std::string address = "127.0.0.1";
+  std::uint16_t port = comm::kHartIpPort;  // 0: any free port, the same for UDP and TCP
+  SessionLimits limits;
+  // Turns an accepted TCP connection into the stream the server talks through (an encrypted
+  // session, say); the plain socket when empty. It runs in the connection's own thread; a
+  // LinkError from it closes that connection.
+  std::function<std::unique_ptr<ByteStream>(std::unique_ptr<ByteStream> plain)> wrap_stream;
+};
+
+// HART-IP over UDP and TCP on one port. Each TCP connection is served by its own thread through a
+// ByteStream; connections beyond the session limit are closed at once.
+class HartIpServer {
+ public:
+  // Binds both sockets. LinkError naming the address when that fails.
+  HartIpServer(ServerOptions options, FrameHandler device, LogLine log);
+  ~HartIpServer();
+  HartIpServer(const HartIpServer&) = delete;
+  HartIpServer& operator=(const HartIpServer&) = delete;
+
+  std::uint16_t Port() const { return port_; }
+  // Serves until Stop() or StopRequested(); then closes every session.
+  void Run();
+  void Stop() { stop_ = true; }
+
+ private:
+  void ServeDatagram();
+  void ServeConnection(std::unique_ptr<ByteStream> stream, std::string peer);
+  void Reap(bool all);
+
+  ServerOptions options_;
+  LogLine log_;
+  HartIpSessions sessions_;
+  int udp_ = -1;
+  int tcp_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  struct Connection {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Connection> connections_;
+  std::uint64_t next_connection_ = 0;
+};
+
+}  // namespace hostkit::link

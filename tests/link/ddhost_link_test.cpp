@@ -1,0 +1,341 @@
+// ddhost over real links: the simulated transmitter served by `ddhost simulate` over HART-IP (UDP
+// and TCP, loopback only) and on a pseudo-terminal pair, and a device of universal revision 7
+// that the driver does not describe. Every server is started and stopped by the test, with
+// bounded waits.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "hostkit/hart/frame.hpp"
+#include "hostkit/hart/hart_ip.hpp"
+#include "hostkit/link/hart_ip_server.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hostkit::comm::Bytes;
+using hostkit::comm::ByteView;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// `ddhost simulate ...` in the background, its log read from a pipe.
+class Simulator {
+ public:
+  explicit Simulator(std::vector<std::string> arguments) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(pipe_fds[1], 2);
+      ::close(pipe_fds[0]);
+      std::vector<char*> argv{const_cast<char*>(DDHOST_EXECUTABLE), const_cast<char*>("simulate")};
+      for (auto& a : arguments) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(DDHOST_EXECUTABLE, argv.data());
+      ::_exit(127);
+    }
+    ::close(pipe_fds[1]);
+    log_fd_ = pipe_fds[0];
+  }
+  ~Simulator() {
+    if (pid_ > 0) Stop();
+    ::close(log_fd_);
+  }
+  // Reads the log until it holds `text` (at most 20 s); true when it does.
+  bool WaitFor(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (log.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      pollfd p{log_fd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buffer[512];
+      ssize_t n = ::read(log_fd_, buffer, sizeof buffer);
+      if (n <= 0) return log.find(text) != std::string::npos;
+      log.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  // SIGTERM, then its exit status (at most 10 s).
+  int Stop() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        WaitFor("\x01");  // the rest of the log
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return -1;
+  }
+  std::string log;
+
+ private:
+  pid_t pid_ = -1;
+  int log_fd_ = -1;
+};
+
+class DdhostLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("ddhost-link-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ::setenv("XDG_STATE_HOME", (dir / "xdg").c_str(), 1);
+    state = (dir / "device.json").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  Result Run(const std::string& arguments, const std::string& input = "") {
+    std::string err_path = (dir / "stderr").string(), in_path = (dir / "stdin").string();
+    std::ofstream(in_path) << input;
+    std::string command = std::string("'") + DDHOST_EXECUTABLE + "' " + arguments + " <'" + in_path + "' 2>'" + err_path + "'";
+    Result r;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
+    int status = ::pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(err_path);
+    std::stringstream s;
+    s << in.rdbuf();
+    r.err = s.str();
+    return r;
+  }
+
+  // Reads, writes, uploads and runs a method through `device`; what the transmitter keeps is
+  // checked in its state file once the simulator has stopped.
+  void WorkThrough(const std::string& device) {
+    Result write = Run("write tag=loop7 vh85_select_distance_unit=44 --device " + device);
+    ASSERT_EQ(write.status, 0) << write.err;
+    EXPECT_EQ(write.out, "tag = \"LOOP7\"\nvh85_select_distance_unit = 44 (FEET)\n");
+    Result read = Run("read tag vh01_empty_calibration --json --device " + device);
+    ASSERT_EQ(read.status, 0) << read.err;
+    auto values = nlohmann::json::parse(read.out);
+    EXPECT_EQ(values["tag"]["value"], "LOOP7");
+    std::string upload_path = (dir / "upload.json").string();
+    Result upload = Run("upload --out '" + upload_path + "' --device " + device);
+    ASSERT_EQ(upload.status, 0) << upload.err;
+    nlohmann::json uploaded;
+    std::ifstream(upload_path) >> uploaded;
+    EXPECT_GT(uploaded["values"].size(), 150u);
+    EXPECT_EQ(uploaded["values"]["vh85_select_distance_unit"], 44);
+    Result run = Run("run sim_level --device " + device, "ok\n");
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("sim_level ended"), std::string::npos) << run.out;
+  }
+
+  fs::path dir;
+  std::string state;
+};
+
+std::string PortOf(const std::string& log) {
+  auto at = log.find("on HART-IP 127.0.0.1:");
+  if (at == std::string::npos) return "";
+  at += std::string("on HART-IP 127.0.0.1:").size();
+  return log.substr(at, log.find(' ', at) - at);
+}
+
+TEST_F(DdhostLinkTest, TheSimulatorServedOverHartIpWorksOverUdpAndTcp) {
+  Simulator sim({"--state", state, "--hart-ip", "127.0.0.1:0"});
+  ASSERT_TRUE(sim.WaitFor("(UDP and TCP)\n")) << sim.log;
+  std::string port = PortOf(sim.log);
+  for (std::string scheme : {"hart-ip:", "hart-ip+tcp:"}) {
+    SCOPED_TRACE(scheme);
+    WorkThrough(scheme + "127.0.0.1:" + port);
+  }
+  // The capture holds the messages of the session: initiate, PDUs, close.
+  std::string pcap = (dir / "read.pcap").string();
+  Result captured = Run("read tag --frames --pcap '" + pcap + "' --device hart-ip+tcp:127.0.0.1:" + port);
+  ASSERT_EQ(captured.status, 0) << captured.err;
+  EXPECT_NE(captured.err.find(" ms hart-ip+tcp:127.0.0.1:" + port + " -> "), std::string::npos) << captured.err;
+  auto packets = hostkit::comm::ReadCapture(pcap);
+  ASSERT_GE(packets.size(), 6u);
+  EXPECT_EQ(packets.front().payload[2], 0) << "session initiate first";
+  EXPECT_EQ(packets.back().payload[2], 1) << "session close last";
+  EXPECT_EQ(sim.Stop(), 0) << sim.log;
+  EXPECT_NE(sim.log.find("session opened (primary master"), std::string::npos) << sim.log;
+  EXPECT_NE(sim.log.find("session closed by the client"), std::string::npos) << sim.log;
+  auto saved = nlohmann::json::parse(std::ifstream(state));
+  EXPECT_NE(saved.dump().find("LOOP7"), std::string::npos) << "the state is saved at the end";
+}
+
+// Two pseudo-terminal pairs joined like a cable: the simulator on one, ddhost on the other.
+class Cable {
+ public:
+  Cable() {
+    for (auto& end : ends_) {
+      char name[128];
+      if (::openpty(&end.master, &end.slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+      end.path = name;
+      termios t{};
+      ::tcgetattr(end.master, &t);
+      ::cfmakeraw(&t);
+      ::tcsetattr(end.master, TCSANOW, &t);
+    }
+    thread_ = std::thread([this] { Carry(); });
+  }
+  ~Cable() {
+    stop_ = true;
+    thread_.join();
+    for (auto& end : ends_) {
+      ::close(end.master);
+      ::close(end.slave);
+    }
+  }
+  std::string Path(int i) const { return ends_[i].path; }
+
+ private:
+  void Carry() {
+    while (!stop_) {
+      pollfd p[2] = {{ends_[0].master, POLLIN, 0}, {ends_[1].master, POLLIN, 0}};
+      if (::poll(p, 2, 50) <= 0) continue;
+      for (int i = 0; i < 2; ++i) {
+        if (!(p[i].revents & POLLIN)) continue;
+        std::uint8_t buffer[512];
+        ssize_t n = ::read(ends_[i].master, buffer, sizeof buffer);
+        if (n > 0) [[maybe_unused]] auto w = ::write(ends_[1 - i].master, buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  struct End {
+    int master = -1, slave = -1;
+    std::string path;
+  } ends_[2];
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST_F(DdhostLinkTest, TheSimulatorOnASerialLineWorksThroughAPseudoTerminal) {
+  Cable cable;
+  Simulator sim({"--state", state, "--serial", cable.Path(0)});
+  ASSERT_TRUE(sim.WaitFor("on serial line")) << sim.log;
+  WorkThrough("serial:" + cable.Path(1));
+  Result identify = Run("identify --device serial:" + cable.Path(1));
+  ASSERT_EQ(identify.status, 0) << identify.err;
+  EXPECT_NE(identify.out.find("manufacturer:       17 (Oskarlund)"), std::string::npos) << identify.out;
+  EXPECT_NE(identify.out.find("long address:       11 06 04 D2 E1"), std::string::npos) << identify.out;
+  EXPECT_NE(identify.out.find("tag:                LOOP7"), std::string::npos) << identify.out;
+  EXPECT_NE(identify.out.find("described by this driver: yes"), std::string::npos) << identify.out;
+  EXPECT_EQ(sim.Stop(), 0) << sim.log;
+}
+
+// A HART 7 device of another maker behind HART-IP, answering from the layout of the notes.
+class Hart7Device {
+ public:
+  Hart7Device()
+      : server_(AnyPort(), [this](ByteView frame) { return Answer(frame); }, nullptr),
+        thread_([this] { server_.Run(); }) {}
+  ~Hart7Device() {
+    server_.Stop();
+    thread_.join();
+  }
+  std::uint16_t Port() const { return server_.Port(); }
+  std::set<int> commands;
+
+ private:
+  static hostkit::link::ServerOptions AnyPort() {
+    hostkit::link::ServerOptions options;
+    options.port = 0;
+    return options;
+  }
+  std::optional<Bytes> Answer(ByteView request) {
+    auto f = hostkit::comm::ParseFrame(request);
+    commands.insert(f.command);
+    hostkit::comm::Frame reply{.type = hostkit::comm::FrameType::Reply, .long_address = f.long_address, .address = f.address,
+                               .command = f.command, .data = {}};
+    if (f.command == 0 && !f.long_address && (f.address[0] & 0x3F) == 0) {
+      // Expanded device type E4A1, 16-bit manufacturer 60A3, device id 123456, device revision 2.
+      reply.data = {0, 0, 254, 0xE4, 0xA1, 5, 7, 2, 3, 0x09, 0, 0x12, 0x34, 0x56, 5, 4, 0, 1, 0, 0x60, 0xA3, 0, 0, 1};
+      return hostkit::comm::EncodeFrame(reply);
+    }
+    if (!f.long_address || f.address != Bytes{0xA4, 0xA1, 0x12, 0x34, 0x56}) return std::nullopt;
+    if (f.command == 13) {
+      reply.data = {0, 0};
+      auto tag = hostkit::comm::PackAscii("SEVEN", 8), descriptor = hostkit::comm::PackAscii("", 16);
+      reply.data.insert(reply.data.end(), tag.begin(), tag.end());
+      reply.data.insert(reply.data.end(), descriptor.begin(), descriptor.end());
+      reply.data.insert(reply.data.end(), {1, 1, 124});
+      return hostkit::comm::EncodeFrame(reply);
+    }
+    reply.data = {64, 0};  // command not implemented
+    return hostkit::comm::EncodeFrame(reply);
+  }
+  hostkit::link::HartIpServer server_;
+  std::thread thread_;
+};
+
+TEST_F(DdhostLinkTest, AHart7DeviceOfAnotherMakerIsIdentifiedAndGetsUniversalCommandsOnly) {
+  Hart7Device device;
+  std::string at = " --device hart-ip:127.0.0.1:" + std::to_string(device.Port());
+  Result identify = Run("identify" + at);
+  ASSERT_EQ(identify.status, 0) << identify.err;
+  for (const char* line : {"manufacturer:       24739\n", "device type:        58529 (0xE4A1)\n",
+                           "device id:          1193046 (0x123456)\n", "universal revision: 7\n",
+                           "device revision:    2\n", "preambles:          5 (master to device), 5 (device to master)\n",
+                           "long address:       24 A1 12 34 56\n", "tag:                SEVEN\n",
+                           "described by this driver: no"})
+    EXPECT_NE(identify.out.find(line), std::string::npos) << line << " in\n" << identify.out;
+
+  Result tag = Run("read tag" + at);
+  EXPECT_EQ(tag.status, 0) << tag.err;
+  EXPECT_EQ(tag.out, "tag = \"SEVEN\"\n");
+  EXPECT_NE(tag.err.find("is not the one this driver describes"), std::string::npos) << tag.err;
+
+  Result refused = Run("read vh01_empty_calibration" + at);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("is not sent: the device found (manufacturer 24739, device type 58529, device revision 2)"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("Oskarlund KZT130 (manufacturer 17, device type 6, device revision 4)"), std::string::npos)
+      << refused.err;
+  for (int command : device.commands) EXPECT_LE(command, 19) << "only universal commands reach the device";
+
+  Result scan = Run("scan --addresses 0-2 --json" + at);
+  ASSERT_EQ(scan.status, 0) << scan.err;
+  auto found = nlohmann::json::parse(scan.out);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]["polling_address"], 0);
+  EXPECT_EQ(found[0]["long_address"], "24 A1 12 34 56");
+}
+
+TEST_F(DdhostLinkTest, ABadDeviceStringIsOneLineOfBadInput) {
+  const char* bad[] = {"modem", "hart-ip:", "hart-ip:host:", "hart-ip:host:99999", "hart-ip+tcp::5094",
+                       "serial:", "hart-ip:[::1", "sim:"};
+  for (const char* device : bad) {
+    SCOPED_TRACE(device);
+    Result r = Run(std::string("read tag --device '") + device + "'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(device), std::string::npos) << r.err;
+  }
+  Result nobody = Run("read tag --timeout-ms 100 --retries 0 --device hart-ip:127.0.0.1:9");
+  EXPECT_EQ(nobody.status, 1) << "no server: the device's side, not bad input\n" << nobody.err;
+}
+
+}  // namespace
