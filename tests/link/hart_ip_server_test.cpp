@@ -210,5 +210,14 @@ TEST_F(HartIpServerTest, SessionsAreBoundedAcrossUdpAndTcp) {
   EXPECT_TRUE(again.Transact(Bytes{0x02, 0x80, 0x00, 0x00, 0x82}));
 }
 
+TEST_F(HartIpServerTest, AnIdleClientKeepsItsSessionAliveBeyondTheTimer) {
+  HartIpOptions options;
+  options.inactivity_ms = 1000;  // the least the server grants
+  HartIpSession session(ConnectHartIp({"127.0.0.1", server->Port(), false}, Millis{2000}), options);
+  EXPECT_EQ(session.GrantedInactivityMs(), 1000u);
+  std::this_thread::sleep_for(Millis{1700});  // a method waiting for its user
+  EXPECT_TRUE(session.Transact(Bytes{0x02, 0x80, 0x00, 0x00, 0x82})) << "the session timed out";
+}
+
 }  // namespace
 }  // namespace hostkit::link
