@@ -60,10 +60,21 @@ std::optional<Bytes> HartIpFramer::Next() {
   return message;
 }
 
+void StreamMessageLink::Send(ByteView message, Millis timeout) {
+  try {
+    stream_->Write(message, timeout);
+  } catch (const LinkError&) {
+    throw;
+  } catch (const StreamError& e) {
+    throw LinkError(e.what());
+  }
+}
+
 std::optional<Bytes> StreamMessageLink::Receive(Millis timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     if (auto message = framer_.Next()) return message;
+    if (StopRequested()) throw LinkError("interrupted");
     auto left = std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       if (framer_.Pending() > 0)
@@ -71,7 +82,14 @@ std::optional<Bytes> StreamMessageLink::Receive(Millis timeout) {
       return std::nullopt;
     }
     std::uint8_t chunk[kReadChunk];
-    std::size_t n = stream_->Read(chunk, left);
+    std::size_t n = 0;
+    try {
+      n = stream_->Read(chunk, std::min(left, Millis{100}));  // in slices, to notice a stop
+    } catch (const LinkError&) {
+      throw;
+    } catch (const StreamError& e) {
+      throw LinkError(e.what());
+    }
     framer_.Feed(ByteView(chunk, n));
   }
 }
@@ -131,7 +149,7 @@ std::unique_ptr<MessageLink> ConnectHartIp(const HartIpAddress& address, Millis 
         }
       }
       ::freeaddrinfo(found);
-      if (address.tcp) return std::make_unique<StreamMessageLink>(std::make_unique<FileStream>(fd, name));
+      if (address.tcp) return std::make_unique<StreamMessageLink>(std::make_unique<SocketStream>(fd, name));
       return std::make_unique<DatagramMessageLink>(fd, name);
     }
     why = std::strerror(errno);

@@ -221,12 +221,12 @@ void HartIpServer::Run() {
           ::close(fd);
         } else {
           auto done = std::make_shared<std::atomic<bool>>(false);
-          std::unique_ptr<ByteStream> stream = std::make_unique<FileStream>(fd, peer);
+          std::unique_ptr<ByteStream> stream = std::make_unique<SocketStream>(fd, peer);
           connections_.push_back({std::thread([this, s = std::move(stream), peer, done]() mutable {
                                     try {
                                       if (options_.wrap_stream) s = options_.wrap_stream(std::move(s));
                                       ServeConnection(std::move(s), peer);
-                                    } catch (const LinkError& e) {
+                                    } catch (const StreamError& e) {
                                       if (log_) log_(peer + ": " + e.what());
                                     }
                                     *done = true;
@@ -267,7 +267,7 @@ void HartIpServer::ServeConnection(std::unique_ptr<ByteStream> stream, std::stri
   auto opened = NowMs();
   bool had_session = false;
   try {
-    while (!stop_) {
+    while (!stop_ && !StopRequested()) {
       std::uint8_t chunk[4096];
       std::size_t n = stream->Read(chunk, kPoll);
       framer.Feed(ByteView(chunk, n));
@@ -286,7 +286,7 @@ void HartIpServer::ServeConnection(std::unique_ptr<ByteStream> stream, std::stri
         break;
       }
     }
-  } catch (const LinkError& e) {
+  } catch (const StreamError& e) {
     if (log_ && !stop_ && !StopRequested()) log_(peer + ": " + e.what());
   }
   sessions_.Drop(peer);

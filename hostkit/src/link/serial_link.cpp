@@ -181,7 +181,7 @@ void ServeSerial(ByteStream& line, const std::function<std::optional<Bytes>(Byte
     std::size_t n = 0;
     try {
       n = line.Read(chunk, Millis{100});
-    } catch (const LinkError&) {
+    } catch (const StreamError&) {
       if (StopRequested()) return;
       // Nobody on the other end of a pseudo-terminal yet (or any more): wait for one.
       std::this_thread::sleep_for(Millis{50});

@@ -54,11 +54,11 @@ class MessageLink {
   virtual bool Stream() const = 0;  // messages cannot be lost or reordered
 };
 
-// Over a byte stream (TCP, or anything that implements ByteStream).
+// Over a byte stream (TCP, or an encrypted session on it); stream failures become LinkErrors.
 class StreamMessageLink final : public MessageLink {
  public:
   explicit StreamMessageLink(std::unique_ptr<ByteStream> stream) : stream_(std::move(stream)) {}
-  void Send(ByteView message, Millis timeout) override { stream_->Write(message, timeout); }
+  void Send(ByteView message, Millis timeout) override;
   std::optional<Bytes> Receive(Millis timeout) override;
   std::string Peer() const override { return stream_->Peer(); }
   bool Stream() const override { return true; }
