@@ -4,10 +4,13 @@
 // bounded waits.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -339,3 +342,135 @@ TEST_F(DdhostLinkTest, ABadDeviceStringIsOneLineOfBadInput) {
 }
 
 }  // namespace
+
+// ---- secure HART-IP (version 2): TLS with pre-shared keys ----
+
+class DdhostSecureTest : public DdhostLinkTest {
+ protected:
+  // A key for `identity`: the client's key file and the server's PSK file line.
+  std::string NewKey(const std::string& identity) {
+    Result made = Run("psk new --identity " + identity + " --key-file '" + (dir / (identity + ".key")).string() +
+                      "' --server-file '" + (dir / "server.psk").string() + "'");
+    EXPECT_EQ(made.status, 0) << made.err;
+    return (dir / (identity + ".key")).string();
+  }
+  std::string ServerFile() const { return (dir / "server.psk").string(); }
+  static std::string Slurp(const std::string& path) {
+    std::stringstream s;
+    s << std::ifstream(path, std::ios::binary).rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(DdhostSecureTest, TheRightKeyReadsWritesUploadsAndRunsAMethodAndEveryFailureSaysWhy) {
+  const std::string key_file = NewKey("plant-a");
+  Simulator sim({"--state", state, "--hart-ip", "127.0.0.1:0", "--psk-file", ServerFile()});
+  ASSERT_TRUE(sim.WaitFor("version 1 clients: read-only\n")) << sim.log;
+  const std::string secure = "hart-ips:127.0.0.1:" + PortOf(sim.log);
+  WorkThrough(secure + " --psk-identity plant-a --psk-key-file '" + key_file + "'");
+
+  const struct {
+    std::string options, words;
+  } refused[] = {
+      {"--psk-identity plant-a --psk-key-hex 00112233445566778899aabbccddeeff", "rejected the key for identity 'plant-a' (wrong key)"},
+      {"--psk-identity plant-b --psk-key-file '" + key_file + "'", "the server does not know the PSK identity 'plant-b'"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.options);
+    Result result = Run("read tag --device " + secure + " " + r.options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(r.words), std::string::npos) << result.err;
+  }
+
+  // A client that asks for version 2 and then talks plaintext: the server closes the connection.
+  {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(PortOf(sim.log))));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const Bytes initiate = hostkit::comm::HartIpMessage({.version = 2, .id = hostkit::comm::HartIpId::SessionInitiate, .sequence = 1},
+                                                        Bytes{1, 0, 0, 0xEA, 0x60});
+    ASSERT_EQ(::write(fd, initiate.data(), initiate.size()), static_cast<ssize_t>(initiate.size()));
+    std::uint8_t answer[64];
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    ASSERT_EQ(::read(fd, answer, sizeof answer), 13);
+    EXPECT_EQ(answer[0], 2) << "answered with version 2";
+    EXPECT_EQ(answer[4], 0) << "status 0";
+    const Bytes keep_alive = hostkit::comm::HartIpMessage({.version = 2, .id = hostkit::comm::HartIpId::KeepAlive, .sequence = 2}, {});
+    ASSERT_EQ(::write(fd, keep_alive.data(), keep_alive.size()), static_cast<ssize_t>(keep_alive.size()));
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    EXPECT_LE(::read(fd, answer, sizeof answer), 7) << "no HART-IP answer: at most a TLS alert, then the end";
+    ::close(fd);
+  }
+
+  // The capture holds the messages as they were before encryption: version 2, readable.
+  const std::string pcap = (dir / "secure.pcap").string();
+  Result captured = Run("read tag --frames --pcap '" + pcap + "' --device " + secure + " --psk-identity plant-a --psk-key-file '" +
+                        key_file + "'");
+  ASSERT_EQ(captured.status, 0) << captured.err;
+  auto packets = hostkit::comm::ReadCapture(pcap);
+  ASSERT_GE(packets.size(), 6u);
+  for (const auto& packet : packets) EXPECT_EQ(packet.payload[0], 2) << "version 2 in every header";
+  EXPECT_NE(captured.err.find("decrypted"), std::string::npos) << captured.err;
+
+  EXPECT_EQ(sim.Stop(), 0) << sim.log;
+  EXPECT_NE(sim.log.find("secure session for identity 'plant-a'"), std::string::npos) << sim.log;
+  EXPECT_NE(sim.log.find("client with identity 'plant-a' used a wrong key"), std::string::npos) << sim.log;
+  EXPECT_NE(sim.log.find("the client offered the unknown identity 'plant-b'"), std::string::npos) << sim.log;
+  EXPECT_NE(sim.log.find("the client does not speak TLS"), std::string::npos) << sim.log;
+
+  // No key byte anywhere: not in the server's log, the client's outputs or the capture.
+  const std::string key = Slurp(key_file);
+  ASSERT_EQ(key.size(), 16u);
+  std::string hex;
+  for (unsigned char c : key) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", c);
+    hex += two;
+  }
+  for (const std::string& text : {sim.log, captured.out, captured.err, Slurp(pcap)}) {
+    EXPECT_EQ(text.find(key), std::string::npos);
+    EXPECT_EQ(text.find(hex), std::string::npos);
+    EXPECT_EQ(text.find(key.substr(0, 8)), std::string::npos);
+  }
+}
+
+TEST_F(DdhostSecureTest, PlaintextClientsGetWhatTheV1PolicyAllows) {
+  NewKey("plant-a");
+  const struct {
+    const char* policy;
+    int read_status, write_status;
+    const char* write_words;
+  } policies[] = {
+      {"allow", 0, 0, "tag = \"OPEN1\""},
+      {"read-only", 0, 1, "response code 7"},
+      {"refuse", 1, 1, "status 14 (version not supported)"},
+  };
+  for (const auto& p : policies) {
+    SCOPED_TRACE(p.policy);
+    Simulator sim({"--state", state, "--hart-ip", "127.0.0.1:0", "--psk-file", ServerFile(), "--v1", p.policy});
+    ASSERT_TRUE(sim.WaitFor("version 1 clients: " + std::string(p.policy) + "\n")) << sim.log;
+    const std::string plain = "hart-ip+tcp:127.0.0.1:" + PortOf(sim.log);
+    Result read = Run("read tag --device " + plain);
+    EXPECT_EQ(read.status, p.read_status) << read.err;
+    Result write = Run("write tag=open1 --device " + plain);
+    EXPECT_EQ(write.status, p.write_status) << write.err;
+    EXPECT_NE((write.out + write.err).find(p.write_words), std::string::npos) << write.out << write.err;
+    EXPECT_EQ(sim.Stop(), 0) << sim.log;
+  }
+  // Only the allowed write reached the device.
+  auto saved = nlohmann::json::parse(std::ifstream(state));
+  EXPECT_NE(saved.dump().find("OPEN1"), std::string::npos);
+}
+
+TEST_F(DdhostSecureTest, APskFileOthersMayReadIsRefused) {
+  NewKey("plant-a");
+  fs::permissions(ServerFile(), fs::perms::group_read, fs::perm_options::add);
+  Result r = Run("simulate --state '" + state + "' --hart-ip 127.0.0.1:0 --psk-file '" + ServerFile() + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("readable by its owner only"), std::string::npos) << r.err;
+}

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ddhost.hpp"
+#include "hostkit/hart/psk.hpp"
 #include "hostkit/device/described_device.hpp"
 #include "hostkit/device/state_file.hpp"
 #include "hostkit/hart/identity.hpp"
@@ -25,6 +26,8 @@ struct SimulateOptions {
   std::string serial;
   int baud = 1200;
   int max_sessions = 8;
+  std::string psk_file;
+  std::string v1 = "read-only";
 };
 
 void OnStop(int) { link::StopRequested() = true; }
@@ -57,6 +60,7 @@ link::ServerOptions ParseServe(const std::string& text) {
 
 int Simulate(const SimulateOptions& o) {
   if (o.hart_ip.empty() == o.serial.empty()) throw UsageError("simulate needs either --hart-ip [ADDRESS:]PORT or --serial PATH");
+  if (!o.psk_file.empty() && o.hart_ip.empty()) throw UsageError("--psk-file serves secure HART-IP: it needs --hart-ip");
   std::unique_ptr<hostkit::device::DeviceSession> device;
   try {
     device = hostkit::device::OpenDevice(o.state.empty() ? "sim" : "sim:" + o.state);
@@ -70,6 +74,19 @@ int Simulate(const SimulateOptions& o) {
   if (!o.hart_ip.empty()) {
     auto options = ParseServe(o.hart_ip);
     options.limits.max_sessions = static_cast<std::size_t>(o.max_sessions);
+    if (!o.psk_file.empty()) {
+      try {
+        options.security.keys = std::make_shared<const comm::PskTable>(comm::PskTable::Load(o.psk_file));
+      } catch (const comm::PskError& e) {
+        throw UsageError("--psk-file: " + std::string(e.what()));
+      }
+      options.security.v1 = o.v1 == "allow" ? link::V1Policy::Allow
+                            : o.v1 == "refuse" ? link::V1Policy::Refuse
+                                               : link::V1Policy::ReadOnly;
+      options.security.read_only_device = [simulator](comm::ByteView request) {
+        return simulator->HandleFrameReadOnly(request);
+      };
+    }
     std::unique_ptr<link::HartIpServer> server;
     try {
       server = std::make_unique<link::HartIpServer>(options, answer, log);
@@ -78,7 +95,10 @@ int Simulate(const SimulateOptions& o) {
     }
     std::string where = options.address.find(':') != std::string::npos ? "[" + options.address + "]" : options.address;
     log("serving the simulated transmitter (state in " + device->StatePath() + ") on HART-IP " + where + ":" +
-        std::to_string(server->Port()) + " (UDP and TCP)");
+        std::to_string(server->Port()) + " (UDP and TCP)" +
+        (options.security.keys ? "; secure HART-IP over TCP for the " + std::to_string(options.security.keys->Size()) +
+                                     " identities of " + o.psk_file + "; version 1 clients: " + o.v1
+                               : ""));
     server->Run();
   } else {
     std::unique_ptr<link::FileStream> line;
@@ -255,6 +275,15 @@ void AddLinkCommands(CLI::App& app, const Global& g, Commands& out) {
   simulate->add_option("--baud", s->baud, "with --serial: bit rate (default 1200)");
   simulate->add_option("--max-sessions", s->max_sessions, "HART-IP sessions served at once (default 8)")
       ->check(CLI::Range(1, 64));
+  auto* psk_file = simulate->add_option(
+      "--psk-file", s->psk_file,
+      "with --hart-ip: accept secure HART-IP (version 2, TLS with the pre-shared keys of FILE: IDENTITY:HEXKEY lines, owner-only)");
+  simulate
+      ->add_option("--v1", s->v1,
+                   "with --psk-file: what plaintext (version 1) clients may do: allow, read-only (default: commands that "
+                   "change the device are answered with write protect) or refuse")
+      ->check(CLI::IsMember({"allow", "read-only", "refuse"}))
+      ->needs(psk_file);
   out.push_back({simulate, [s] { return Simulate(*s); }});
 
   auto o = std::make_shared<IdentifyOptions>();

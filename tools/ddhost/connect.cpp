@@ -1,8 +1,10 @@
 // Opening the device for a ddhost call: always for the device commands, on request (--device)
 // for the model commands and tree.
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 
+#include "hostkit/hart/psk.hpp"
 #include "hostkit/link/byte_stream.hpp"
 
 #include "ddhost.hpp"
@@ -45,7 +47,37 @@ void AddDeviceChoice(CLI::App* app, DeviceChoice& choice, const std::string& dev
   app->add_option("--timeout-ms", choice.timeout_ms, "wait this long for a reply (default 2000 on HART-IP, 500 on serial)")
       ->check(CLI::Range(1, 600000));
   app->add_option("--retries", choice.retries, "tries again this often after a timeout (default 2)")->check(CLI::Range(0, 10));
+  app->add_option("--psk-identity", choice.psk_identity, "hart-ips: the client's PSK identity");
+  auto* key_file = app->add_option("--psk-key-file", choice.psk_key_file,
+                                   "hart-ips: the key, the file's bytes exactly as stored (see docs/secure-hart-ip.md)");
+  app->add_option("--psk-key-hex", choice.psk_key_hex,
+                  "hart-ips: the key as hex digits; '-' reads them from standard input (a command line is visible to others)")
+      ->excludes(key_file);
 }
+
+namespace {
+
+// The key as the options give it; never echoed in a message.
+hostkit::comm::SecretKey PskKey(const DeviceChoice& choice) {
+  namespace comm = hostkit::comm;
+  try {
+    if (!choice.psk_key_file.empty()) return comm::ReadKeyFile(choice.psk_key_file);
+    if (choice.psk_key_hex == "-") {
+      std::string hex;
+      std::getline(std::cin, hex);
+      while (!hex.empty() && (hex.back() == '\r' || hex.back() == ' ')) hex.pop_back();
+      auto key = comm::ParseKeyHex(hex, "--psk-key-hex (standard input)");
+      std::fill(hex.begin(), hex.end(), '\0');
+      return key;
+    }
+    if (!choice.psk_key_hex.empty()) return comm::ParseKeyHex(choice.psk_key_hex, "--psk-key-hex");
+  } catch (const comm::PskError& e) {
+    throw UsageError(e.what());
+  }
+  return {};
+}
+
+}  // namespace
 
 hostkit::device::ConnectOptions ToConnectOptions(const DeviceChoice& choice, std::uint8_t polling_address) {
   hostkit::device::ConnectOptions options;
@@ -59,6 +91,8 @@ hostkit::device::ConnectOptions ToConnectOptions(const DeviceChoice& choice, std
   if (choice.timeout_ms > 0) options.timeout_ms = choice.timeout_ms;
   options.retries = choice.retries;
   options.notices = &std::cerr;
+  options.psk_identity = choice.psk_identity;
+  options.psk_key = PskKey(choice);
   return options;
 }
 

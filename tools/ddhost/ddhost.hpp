@@ -60,13 +60,18 @@ struct DeviceChoice {
   int preambles = 0;   // 0: 5, then as many as the device asks for
   int timeout_ms = 0;  // 0: the link's default
   int retries = 2;
+  std::string psk_identity;  // hart-ips:
+  std::string psk_key_file;
+  std::string psk_key_hex;   // "-": read from standard input
 };
-inline constexpr const char* kDeviceForms = "sim, sim:FILE, hart-ip:HOST[:PORT], hart-ip+tcp:HOST[:PORT] or serial:PATH";
+inline constexpr const char* kDeviceForms =
+    "sim, sim:FILE, hart-ip:HOST[:PORT], hart-ip+tcp:HOST[:PORT], hart-ips:HOST[:PORT] or serial:PATH";
 inline const std::string kLinkDeviceHelp =
     std::string("the device: ") + kDeviceForms + " (default sim; see docs/device.md)";
 // --device, --frames, --pcap and the link options (--baud, --rts, --preambles, --timeout-ms,
-// --retries).
+// --retries, --psk-identity, --psk-key-file, --psk-key-hex).
 void AddDeviceChoice(CLI::App* app, DeviceChoice& choice, const std::string& device_help);
+// UsageError for a key file or hex key that cannot be read.
 hostkit::device::ConnectOptions ToConnectOptions(const DeviceChoice& choice, std::uint8_t polling_address);
 // With --device, the device attached to the host: from then on every value the driver reads that
 // the host does not hold (--set values it does) comes from the device. Offline: nothing.

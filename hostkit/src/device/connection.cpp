@@ -9,7 +9,8 @@ namespace hostkit::device {
 
 namespace {
 
-constexpr std::string_view kForms = "sim, sim:FILE, hart-ip:HOST[:PORT], hart-ip+tcp:HOST[:PORT] or serial:PATH";
+constexpr std::string_view kForms =
+    "sim, sim:FILE, hart-ip:HOST[:PORT], hart-ip+tcp:HOST[:PORT], hart-ips:HOST[:PORT] or serial:PATH";
 
 HostFailure BadName(std::string_view text, const std::string& why) {
   return HostFailure("device '" + std::string(text) + "' " + why + " (expected " + std::string(kForms) + ")");
@@ -57,6 +58,11 @@ DeviceName ParseDeviceName(std::string_view text) {
     ParseHostPort(text, text.substr(tcp ? 12 : 8), name);
     return name;
   }
+  if (text.starts_with("hart-ips:")) {
+    name.kind = DeviceName::Kind::HartIpSecure;
+    ParseHostPort(text, text.substr(9), name);
+    return name;
+  }
   if (text.starts_with("serial:")) {
     name.kind = DeviceName::Kind::Serial;
     name.target = std::string(text.substr(7));
@@ -68,7 +74,19 @@ DeviceName ParseDeviceName(std::string_view text) {
 
 std::unique_ptr<Connection> Connection::Open(std::shared_ptr<Host> host, const ConnectOptions& options) {
   DeviceName name = ParseDeviceName(options.device);
-  bool hart_ip = name.kind == DeviceName::Kind::HartIpUdp || name.kind == DeviceName::Kind::HartIpTcp;
+  const bool secure = name.kind == DeviceName::Kind::HartIpSecure;
+  bool hart_ip = name.kind == DeviceName::Kind::HartIpUdp || name.kind == DeviceName::Kind::HartIpTcp || secure;
+  if (secure && (options.psk_identity.empty() || options.psk_key.Empty()))
+    throw HostFailure("hart-ips: needs --psk-identity and a key (--psk-key-file or --psk-key-hex)");
+  if (!secure && (!options.psk_identity.empty() || !options.psk_key.Empty()))
+    throw HostFailure("--psk-identity and the key are for secure HART-IP (hart-ips:HOST[:PORT]) only");
+  if (secure) {
+    try {
+      comm::CheckPskIdentity(options.psk_identity);
+    } catch (const comm::PskError& e) {
+      throw HostFailure(std::string("--psk-identity: ") + e.what());
+    }
+  }
   if (options.timeout_ms && (*options.timeout_ms < 1 || *options.timeout_ms > 600000))
     throw HostFailure("--timeout-ms " + std::to_string(*options.timeout_ms) + " is not 1 to 600000");
   if (options.retries < 0 || options.retries > 10)
@@ -87,7 +105,8 @@ std::unique_ptr<Connection> Connection::Open(std::shared_ptr<Host> host, const C
       c->transport_ = c->device_->Link();
       break;
     case DeviceName::Kind::HartIpUdp:
-    case DeviceName::Kind::HartIpTcp: {
+    case DeviceName::Kind::HartIpTcp:
+    case DeviceName::Kind::HartIpSecure: {
       link::HartIpOptions h;
       h.timeout = link::Millis(options.timeout_ms.value_or(2000));
       h.retries = options.retries;
@@ -96,9 +115,16 @@ std::unique_ptr<Connection> Connection::Open(std::shared_ptr<Host> host, const C
         Clock clock = c->clock_;
         h.tap = [capture, clock](bool to_server, ByteView message) { capture->Message(to_server, message, clock()); };
       }
-      auto messages = link::ConnectHartIp({name.target, name.port, name.kind == DeviceName::Kind::HartIpTcp}, h.timeout);
+      if (secure) {
+        h.secure = link::HartIpOptions::Secure{options.psk_identity, options.psk_key};
+        if (c->capture_ && options.notices)
+          *options.notices << "capture " << options.capture_path
+                           << ": the secure HART-IP messages are recorded as they were before encryption (decrypted)\n";
+      }
+      auto messages = link::ConnectHartIp({name.target, name.port, name.kind != DeviceName::Kind::HartIpUdp}, h.timeout);
       auto session = std::make_shared<link::HartIpSession>(std::move(messages), h);
-      c->transport_ = std::make_shared<link::HartIpTransport>(session, "HART-IP server " + session->Peer());
+      c->transport_ = std::make_shared<link::HartIpTransport>(
+          session, (secure ? "secure HART-IP server " : "HART-IP server ") + session->Peer());
       break;
     }
     case DeviceName::Kind::Serial: {

@@ -1,5 +1,7 @@
 #include "hostkit/link/hart_ip_link.hpp"
 
+#include "hostkit/hart/tls_psk.hpp"
+
 #include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -62,12 +64,26 @@ std::optional<Bytes> HartIpFramer::Next() {
 
 void StreamMessageLink::Send(ByteView message, Millis timeout) {
   try {
-    stream_->Write(message, timeout);
+    Open().Write(message, timeout);
   } catch (const LinkError&) {
     throw;
   } catch (const StreamError& e) {
     throw LinkError(e.what());
   }
+}
+
+void MessageLink::Upgrade(const StreamWrap&) {
+  throw LinkError("secure HART-IP runs over TCP only (" + Peer() + ")");
+}
+
+ByteStream& StreamMessageLink::Open() {
+  if (!stream_) throw LinkError("the connection to " + peer_ + " is closed");
+  return *stream_;
+}
+
+void StreamMessageLink::Upgrade(const StreamWrap& wrap) {
+  Bytes pending = framer_.TakePending();
+  stream_ = wrap(std::move(stream_), pending);  // on failure the stream is gone: the link stays closed
 }
 
 std::optional<Bytes> StreamMessageLink::Receive(Millis timeout) {
@@ -84,7 +100,7 @@ std::optional<Bytes> StreamMessageLink::Receive(Millis timeout) {
     std::uint8_t chunk[kReadChunk];
     std::size_t n = 0;
     try {
-      n = stream_->Read(chunk, std::min(left, Millis{100}));  // in slices, to notice a stop
+      n = Open().Read(chunk, std::min(left, Millis{100}));  // in slices, to notice a stop
     } catch (const LinkError&) {
       throw;
     } catch (const StreamError& e) {
@@ -160,13 +176,29 @@ std::unique_ptr<MessageLink> ConnectHartIp(const HartIpAddress& address, Millis 
 }
 
 HartIpSession::HartIpSession(std::unique_ptr<MessageLink> link, HartIpOptions options)
-    : link_(std::move(link)), options_(std::move(options)) {
+    : link_(std::move(link)), options_(std::move(options)), version_(options_.secure ? 2 : 1) {
   Bytes body{static_cast<std::uint8_t>(options_.primary ? 1 : 0)};
   comm::PutUnsigned(body, options_.inactivity_ms, 4);
   std::lock_guard lock(mutex_);
+  if (options_.secure && !link_->Stream()) throw LinkError("secure HART-IP runs over TCP only (" + Peer() + ")");
   Bytes reply = *Request(HartIpId::SessionInitiate, body, true);
   if (reply.size() < 8 + 5) throw LinkError("HART-IP server " + Peer() + " answered the session initiate without its data");
   granted_ms_ = static_cast<std::uint32_t>(comm::GetUnsigned(ByteView(reply).subspan(9, 4)));
+  if (options_.secure) {
+    // The initiate was answered in plaintext; everything after it runs inside TLS.
+    const auto& secure = *options_.secure;
+    const Millis timeout = options_.timeout;
+    link_->Upgrade([&secure, timeout](std::unique_ptr<ByteStream> plain, ByteView pending) -> std::unique_ptr<ByteStream> {
+      if (!pending.empty())
+        throw LinkError("HART-IP server " + plain->Peer() + " sent " + std::to_string(pending.size()) +
+                        " bytes after its session initiate response, before the TLS handshake");
+      try {
+        return comm::TlsPskStream::Connect(std::move(plain), secure.identity, secure.key, timeout);
+      } catch (const comm::TlsError& e) {
+        throw LinkError(e.what());  // the device's side: reported as every link failure is
+      }
+    });
+  }
   open_ = true;
   if (granted_ms_ > 0) keep_alive_ = std::thread([this] { KeepAliveLoop(); });
 }
@@ -188,7 +220,8 @@ std::optional<Bytes> HartIpSession::Request(HartIpId id, ByteView body, bool ret
   std::uint16_t first = static_cast<std::uint16_t>(sequence_ + 1);
   for (int attempt = 0; attempt < attempts; ++attempt) {
     std::uint16_t sequence = ++sequence_;
-    Bytes message = comm::HartIpMessage({.type = HartIpType::Request, .id = id, .sequence = sequence}, body);
+    Bytes message =
+        comm::HartIpMessage({.version = version_, .type = HartIpType::Request, .id = id, .sequence = sequence}, body);
     Tap(true, message);
     link_->Send(message, options_.timeout);
     last_sent_ = std::chrono::steady_clock::now();
@@ -206,8 +239,14 @@ std::optional<Bytes> HartIpSession::Request(HartIpId id, ByteView body, bool ret
                           " bytes but " + std::to_string(got->size()) + " arrived");
         throw LinkError("HART-IP message from " + Peer() + " is shorter than its header");
       }
-      if (header->version != 1)
-        throw LinkError("HART-IP server " + Peer() + " answered with version " + std::to_string(header->version));
+      // A server refuses a version it does not speak in that version's place: say why first.
+      if (id == HartIpId::SessionInitiate && header->type == HartIpType::Response && header->sequence == sequence &&
+          header->status != 0 && header->status != kTimerAdjusted)
+        throw LinkError("HART-IP server " + Peer() + " refused the session" +
+                        (version_ == 2 ? " with version 2 (secure HART-IP)" : "") + ": " + Status(header->status));
+      if (header->version != version_)
+        throw LinkError("HART-IP server " + Peer() + " answered with version " + std::to_string(header->version) +
+                        (version_ == 2 ? " where secure HART-IP (version 2) was asked for" : ""));
       if (header->type == HartIpType::Request && header->id == HartIpId::SessionClose) {
         open_ = false;
         throw LinkError("HART-IP server " + Peer() + " closed the session");

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hostkit/hart/tls_psk.hpp"
 #include "hostkit/link/hart_ip_link.hpp"
 
 namespace hostkit::link {
@@ -30,6 +31,8 @@ constexpr std::uint8_t kSessionExists = 16;
 constexpr Millis kPoll{100};
 // A TCP connection must initiate a session this soon, or it is closed.
 constexpr std::int64_t kInitiateWithinMs = 10000;
+// A secure session's TLS handshake must be done this soon.
+constexpr Millis kHandshakeWithin{10000};
 
 std::int64_t NowMs() {
   return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -52,11 +55,12 @@ std::string AddressText(const sockaddr_storage& address) {
 
 }  // namespace
 
-HartIpSessions::HartIpSessions(FrameHandler device, SessionLimits limits, LogLine log)
-    : device_(std::move(device)), limits_(limits), log_(std::move(log)) {}
+HartIpSessions::HartIpSessions(FrameHandler device, SessionLimits limits, LogLine log, Security security)
+    : device_(std::move(device)), limits_(limits), log_(std::move(log)), security_(std::move(security)) {}
 
-Bytes HartIpSessions::Answer(const HartIpHeader& request, HartIpType type, std::uint8_t status, ByteView body) const {
-  return comm::HartIpMessage({.version = 1, .type = type, .id = request.id, .status = status, .sequence = request.sequence},
+Bytes HartIpSessions::Answer(const HartIpHeader& request, HartIpType type, std::uint8_t status, ByteView body,
+                             std::uint8_t version) const {
+  return comm::HartIpMessage({.version = version, .type = type, .id = request.id, .status = status, .sequence = request.sequence},
                              body);
 }
 
@@ -65,7 +69,7 @@ HartIpSessions::Outcome HartIpSessions::Refuse(const std::string& peer, const st
   return {};
 }
 
-HartIpSessions::Outcome HartIpSessions::Handle(const std::string& peer, ByteView message, std::int64_t now) {
+HartIpSessions::Outcome HartIpSessions::Handle(const std::string& peer, ByteView message, std::int64_t now, bool stream) {
   std::lock_guard lock(mutex_);
   if (message.size() < 8) return Refuse(peer, "a message of " + std::to_string(message.size()) + " bytes (shorter than a header)");
   auto header = comm::ParseHartIpHeader(message);
@@ -83,7 +87,12 @@ HartIpSessions::Outcome HartIpSessions::Handle(const std::string& peer, ByteView
       Refuse(peer, "a session initiate: " + why);
       return Outcome{Answer(*header, HartIpType::Response, code, {}), false};
     };
-    if (header->version != 1) return status(kVersionNotSupported, "version " + std::to_string(header->version));
+    const bool secure = header->version == 2 && security_.keys;
+    if (header->version == 2 && secure && !stream)
+      return status(kVersionNotSupported, "version 2 over UDP (secure HART-IP runs over TCP only)");
+    if (header->version != 1 && !secure) return status(kVersionNotSupported, "version " + std::to_string(header->version));
+    if (header->version == 1 && security_.keys && security_.v1 == V1Policy::Refuse)
+      return status(kVersionNotSupported, "version 1 (only secure HART-IP is accepted)");
     if (session != sessions_.end()) return status(kSessionExists, "this client has a session already");
     if (body.size() < 5) return status(kTooFewDataBytes, "too few data bytes");
     if (body[0] > 1) return status(kInvalidMasterType, "master type " + std::to_string(body[0]));
@@ -91,15 +100,20 @@ HartIpSessions::Outcome HartIpSessions::Handle(const std::string& peer, ByteView
       return status(kNoSessionAvailable, "all " + std::to_string(limits_.max_sessions) + " sessions in use");
     auto asked = static_cast<std::uint32_t>(comm::GetUnsigned(body.subspan(1, 4)));
     auto granted = std::clamp(asked, limits_.min_inactivity_ms, limits_.max_inactivity_ms);
-    sessions_[peer] = {body[0] == 1, granted, now};
+    sessions_[peer] = {header->version, body[0] == 1, granted, now};
+    std::string kind = secure ? ", secure: TLS follows"
+                       : !security_.keys || security_.v1 == V1Policy::Allow ? ""
+                                                                             : ", version 1: read only";
     if (log_)
       log_(peer + ": session opened (" + (body[0] == 1 ? "primary" : "secondary") + " master, inactivity " +
-           std::to_string(granted) + " ms; " + std::to_string(sessions_.size()) + " open)");
+           std::to_string(granted) + " ms" + kind + "; " + std::to_string(sessions_.size()) + " open)");
     Bytes reply{body[0]};
     comm::PutUnsigned(reply, granted, 4);
-    return {Answer(*header, HartIpType::Response, granted == asked ? 0 : kTimerAdjusted, reply), false};
+    return {Answer(*header, HartIpType::Response, granted == asked ? 0 : kTimerAdjusted, reply, header->version), false,
+            secure};
   }
-  if (header->version != 1) return Refuse(peer, "a message of version " + std::to_string(header->version));
+  const std::uint8_t version = session == sessions_.end() ? 1 : session->second.version;
+  if (header->version != version) return Refuse(peer, "a message of version " + std::to_string(header->version));
   if (session == sessions_.end()) {
     Refuse(peer, "message " + std::to_string(static_cast<int>(header->id)) + " outside a session");
     return {Answer(*header, HartIpType::Nak, 0, {}), false};
@@ -108,23 +122,24 @@ HartIpSessions::Outcome HartIpSessions::Handle(const std::string& peer, ByteView
     case HartIpId::SessionClose:
       sessions_.erase(session);
       if (log_) log_(peer + ": session closed by the client");
-      return {Answer(*header, HartIpType::Response, 0, {}), true};
-    case HartIpId::KeepAlive: return {Answer(*header, HartIpType::Response, 0, {}), false};
+      return {Answer(*header, HartIpType::Response, 0, {}, version), true};
+    case HartIpId::KeepAlive: return {Answer(*header, HartIpType::Response, 0, {}, version), false};
     case HartIpId::SessionInitiate: break;  // answered above
     case HartIpId::TokenPassingPdu: {
       if (body.empty()) {
         Refuse(peer, "a token-passing PDU without a frame");
-        return {Answer(*header, HartIpType::Response, kTooFewDataBytes, {}), false};
+        return {Answer(*header, HartIpType::Response, kTooFewDataBytes, {}, version), false};
       }
-      auto reply = device_(body);
-      if (!reply) return {Answer(*header, HartIpType::Nak, 0, {}), false};  // no device answered
+      const bool read_only = version == 1 && security_.keys && security_.v1 == V1Policy::ReadOnly;
+      auto reply = read_only ? security_.read_only_device(body) : device_(body);
+      if (!reply) return {Answer(*header, HartIpType::Nak, 0, {}, version), false};  // no device answered
       std::size_t i = 0;
       while (i < reply->size() && (*reply)[i] == 0xFF) ++i;  // no preambles inside HART-IP
-      return {Answer(*header, HartIpType::Response, 0, ByteView(*reply).subspan(i)), false};
+      return {Answer(*header, HartIpType::Response, 0, ByteView(*reply).subspan(i), version), false};
     }
   }
   Refuse(peer, "unknown message id " + std::to_string(static_cast<int>(header->id)));
-  return {Answer(*header, HartIpType::Nak, 0, {}), false};
+  return {Answer(*header, HartIpType::Nak, 0, {}, version), false};
 }
 
 std::vector<std::string> HartIpSessions::Expire(std::int64_t now) {
@@ -142,9 +157,9 @@ std::vector<std::string> HartIpSessions::Expire(std::int64_t now) {
   return gone;
 }
 
-void HartIpSessions::Drop(const std::string& peer) {
+void HartIpSessions::Drop(const std::string& peer, bool log) {
   std::lock_guard lock(mutex_);
-  if (sessions_.erase(peer) && log_) log_(peer + ": session closed (connection closed)");
+  if (sessions_.erase(peer) && log && log_) log_(peer + ": session closed (connection closed)");
 }
 
 bool HartIpSessions::Has(const std::string& peer) {
@@ -158,7 +173,7 @@ std::size_t HartIpSessions::Count() {
 }
 
 HartIpServer::HartIpServer(ServerOptions options, FrameHandler device, LogLine log)
-    : options_(std::move(options)), log_(log), sessions_(std::move(device), options_.limits, log) {
+    : options_(std::move(options)), log_(log), sessions_(std::move(device), options_.limits, log, options_.security) {
   sockaddr_storage address{};
   socklen_t size = 0;
   auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
@@ -273,9 +288,25 @@ void HartIpServer::ServeConnection(std::unique_ptr<ByteStream> stream, std::stri
       framer.Feed(ByteView(chunk, n));
       bool close = false;
       while (auto message = framer.Next()) {
-        auto outcome = sessions_.Handle(peer, *message, NowMs());
+        auto outcome = sessions_.Handle(peer, *message, NowMs(), true);
         if (outcome.reply) stream->Write(*outcome.reply, Millis{1000});
         if (outcome.close) close = true;
+        if (outcome.start_tls) {
+          // What follows the answered initiate is the client's TLS handshake, not messages.
+          try {
+            stream = comm::TlsPskStream::Accept(std::move(stream), *options_.security.keys, kHandshakeWithin,
+                                                framer.TakePending());
+          } catch (const comm::TlsError& e) {
+            if (log_) log_(peer + ": secure session refused: " + e.what());
+            sessions_.Drop(peer, false);
+            return;
+          }
+          if (log_) {
+            const auto& tls = static_cast<const comm::TlsPskStream&>(*stream);
+            log_(peer + ": secure session for identity '" + tls.Identity() + "' (" + tls.Cipher() + ")");
+          }
+          break;
+        }
       }
       if (close) break;
       bool has = sessions_.Has(peer);

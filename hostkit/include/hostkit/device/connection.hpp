@@ -1,5 +1,5 @@
 // A host connected to a device: the device opened from its name (sim, sim:FILE, hart-ip:HOST,
-// hart-ip+tcp:HOST, serial:PATH), the HART channel over its transport, the frame log and capture
+// hart-ip+tcp:HOST, hart-ips:HOST, serial:PATH), the HART channel over its transport, the frame log and capture
 // file, and the device attached as the source of the host's values. Any host command that wants
 // device values can open one.
 #pragma once
@@ -12,12 +12,13 @@
 
 #include "hostkit/device/state_file.hpp"
 #include "hostkit/hart/device_link.hpp"
+#include "hostkit/hart/psk.hpp"
 
 namespace hostkit::device {
 
 // A device as named on the command line.
 struct DeviceName {
-  enum class Kind { Simulated, HartIpUdp, HartIpTcp, Serial };
+  enum class Kind { Simulated, HartIpUdp, HartIpTcp, HartIpSecure, Serial };
   Kind kind = Kind::Simulated;
   std::string target;  // the state file (empty: the default one), the host, or the serial line
   std::uint16_t port = comm::kHartIpPort;
@@ -42,6 +43,9 @@ struct ConnectOptions {
   int retries = 2;                       // further tries after a timeout
   std::uint32_t inactivity_ms = 60000;   // HART-IP session inactivity close timer
   std::ostream* notices = nullptr;       // told when the device is not the one the driver describes
+  // Secure HART-IP (hart-ips:): the client's PSK identity and key.
+  std::string psk_identity;
+  comm::SecretKey psk_key;
 };
 
 class Connection {

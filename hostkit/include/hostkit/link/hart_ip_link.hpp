@@ -10,10 +10,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "hostkit/device/transport.hpp"
 #include "hostkit/hart/frame.hpp"
 #include "hostkit/hart/hart_ip.hpp"
+#include "hostkit/hart/psk.hpp"
 #include "hostkit/link/byte_stream.hpp"
 
 namespace hostkit::link {
@@ -36,6 +38,8 @@ class HartIpFramer {
   std::optional<Bytes> Next();
   // Bytes of an unfinished message held now.
   std::size_t Pending() const { return buffer_.size(); }
+  // Hands over the bytes held (when the stream below changes hands).
+  Bytes TakePending() { return std::exchange(buffer_, {}); }
 
  private:
   void Check() const;
@@ -52,18 +56,25 @@ class MessageLink {
   virtual std::optional<Bytes> Receive(Millis timeout) = 0;
   virtual std::string Peer() const = 0;
   virtual bool Stream() const = 0;  // messages cannot be lost or reordered
+  // From now on the connection runs through wrap(stream, bytes already read but not yet framed):
+  // a TLS session for secure HART-IP. LinkError on a link that is not a stream.
+  using StreamWrap = std::function<std::unique_ptr<ByteStream>(std::unique_ptr<ByteStream>, ByteView)>;
+  virtual void Upgrade(const StreamWrap& wrap);
 };
 
 // Over a byte stream (TCP, or an encrypted session on it); stream failures become LinkErrors.
 class StreamMessageLink final : public MessageLink {
  public:
-  explicit StreamMessageLink(std::unique_ptr<ByteStream> stream) : stream_(std::move(stream)) {}
+  explicit StreamMessageLink(std::unique_ptr<ByteStream> stream) : peer_(stream->Peer()), stream_(std::move(stream)) {}
   void Send(ByteView message, Millis timeout) override;
   std::optional<Bytes> Receive(Millis timeout) override;
-  std::string Peer() const override { return stream_->Peer(); }
+  std::string Peer() const override { return peer_; }
   bool Stream() const override { return true; }
+  void Upgrade(const StreamWrap& wrap) override;
 
  private:
+  ByteStream& Open();
+  std::string peer_;
   std::unique_ptr<ByteStream> stream_;
   HartIpFramer framer_;
 };
@@ -98,7 +109,15 @@ struct HartIpOptions {
   std::uint32_t inactivity_ms = 60000;  // the session's inactivity close timer asked for
   Millis timeout{2000};                  // for each reply
   int retries = 2;                       // further tries after a timeout
-  // Every message as it leaves (to_server) or arrives, for capture files.
+  // Secure HART-IP (version 2; a stream link only): the session initiate in plaintext with
+  // version 2, then TLS with this identity and key on the same connection, every later message
+  // inside it with version 2.
+  struct Secure {
+    std::string identity;
+    comm::SecretKey key;
+  };
+  std::optional<Secure> secure;
+  // Every message as it leaves (to_server) or arrives, before encryption, for capture files.
   std::function<void(bool to_server, ByteView message)> tap;
 };
 
@@ -131,6 +150,7 @@ class HartIpSession {
 
   std::unique_ptr<MessageLink> link_;
   HartIpOptions options_;
+  std::uint8_t version_ = 1;
   std::mutex mutex_;
   std::uint16_t sequence_ = 0;
   std::uint32_t granted_ms_ = 0;

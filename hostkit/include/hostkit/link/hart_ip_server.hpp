@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hostkit/hart/hart_ip.hpp"
+#include "hostkit/hart/psk.hpp"
 #include "hostkit/link/byte_stream.hpp"
 
 namespace hostkit::link {
@@ -29,38 +30,57 @@ struct SessionLimits {
   std::uint32_t max_inactivity_ms = 3600000;
 };
 
+// What a server that holds pre-shared keys allows clients of version 1 (plaintext HART-IP).
+enum class V1Policy {
+  Allow,     // everything
+  ReadOnly,  // commands that change the device are answered with write protect
+  Refuse,    // the session initiate is answered with status 14 (version not supported)
+};
+// Secure HART-IP (version 2, TCP only): a version 2 session initiate is answered in plaintext,
+// then the connection runs through TLS with a key of `keys`.
+struct Security {
+  std::shared_ptr<const comm::PskTable> keys;  // none: version 1 only, everything allowed
+  V1Policy v1 = V1Policy::ReadOnly;
+  FrameHandler read_only_device;  // the device as version 1 clients see it under ReadOnly
+};
+
 // The sessions of one server and what it answers to each message. Peers are named by the
 // caller ("udp 127.0.0.1:40000", "tcp#3 127.0.0.1:40002"). Thread-safe; the device is called
 // under its lock, one frame at a time.
 class HartIpSessions {
  public:
-  HartIpSessions(FrameHandler device, SessionLimits limits, LogLine log);
+  HartIpSessions(FrameHandler device, SessionLimits limits, LogLine log, Security security = {});
 
   struct Outcome {
     std::optional<Bytes> reply;
-    bool close = false;  // the session ended: a stream connection is closed after the reply
+    bool close = false;      // the session ended: a stream connection is closed after the reply
+    bool start_tls = false;  // a secure session: the connection continues in TLS after the reply
   };
-  // One message from `peer`, `now` in milliseconds of a steady clock.
-  Outcome Handle(const std::string& peer, ByteView message, std::int64_t now);
+  // One message from `peer` (over a TCP connection when `stream`), `now` in milliseconds of a
+  // steady clock.
+  Outcome Handle(const std::string& peer, ByteView message, std::int64_t now, bool stream = false);
   // Ends the sessions whose inactivity timer ran out; returns their peers.
   std::vector<std::string> Expire(std::int64_t now);
   // The peer is gone (a closed connection).
-  void Drop(const std::string& peer);
+  void Drop(const std::string& peer, bool log = true);
   bool Has(const std::string& peer);
   std::size_t Count();
 
  private:
   struct Session {
+    std::uint8_t version = 1;
     bool primary = true;
     std::uint32_t inactivity_ms = 0;
     std::int64_t last = 0;
   };
-  Bytes Answer(const comm::HartIpHeader& request, comm::HartIpType type, std::uint8_t status, ByteView body) const;
+  Bytes Answer(const comm::HartIpHeader& request, comm::HartIpType type, std::uint8_t status, ByteView body,
+               std::uint8_t version = 1) const;
   Outcome Refuse(const std::string& peer, const std::string& why);
 
   FrameHandler device_;
   SessionLimits limits_;
   LogLine log_;
+  Security security_;
   std::mutex mutex_;
   std::map<std::string, Session> sessions_;
 };
@@ -69,6 +89,7 @@ struct ServerOptions {
   std::string address = "127.0.0.1";
   std::uint16_t port = comm::kHartIpPort;  // 0: any free port, the same for UDP and TCP
   SessionLimits limits;
+  Security security;
   // Turns an accepted TCP connection into the stream the server talks through (an encrypted
   // session, say); the plain socket when empty. It runs in the connection's own thread; a
   // LinkError from it closes that connection.
