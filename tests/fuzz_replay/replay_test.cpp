@@ -22,6 +22,7 @@ extern "C" int Replay_transmitter(const std::uint8_t* data, std::size_t size);
 extern "C" int Replay_state_file(const std::uint8_t* data, std::size_t size);
 extern "C" int Replay_hart_ip(const std::uint8_t* data, std::size_t size);
 extern "C" int Replay_serial_frames(const std::uint8_t* data, std::size_t size);
+extern "C" int Replay_secure_stream(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -62,6 +63,9 @@ TEST(FuzzReplay, StateFile) { EXPECT_GT(Replay("state_file", Replay_state_file),
 TEST(FuzzReplay, HartIp) { EXPECT_GT(Replay("hart_ip", Replay_hart_ip), 0) << "no seeds for fuzz_hart_ip"; }
 TEST(FuzzReplay, SerialFrames) {
   EXPECT_GT(Replay("serial_frames", Replay_serial_frames), 0) << "no seeds for fuzz_serial_frames";
+}
+TEST(FuzzReplay, SecureStream) {
+  EXPECT_GT(Replay("secure_stream", Replay_secure_stream), 0) << "no seeds for fuzz_secure_stream";
 }
 
 }  // namespace

@@ -85,7 +85,9 @@ HartIpSessions::Outcome HartIpSessions::Handle(const std::string& peer, ByteView
   if (header->id == HartIpId::SessionInitiate) {
     auto status = [&](std::uint8_t code, const std::string& why) {
       Refuse(peer, "a session initiate: " + why);
-      return Outcome{Answer(*header, HartIpType::Response, code, {}), false};
+      // Inside a session, in the session's version (a secure session's answers all carry 2).
+      return Outcome{Answer(*header, HartIpType::Response, code, {}, session != sessions_.end() ? session->second.version : 1),
+                     false};
     };
     const bool secure = header->version == 2 && security_.keys;
     if (header->version == 2 && secure && !stream)
