@@ -47,15 +47,24 @@ void BM_LinkTransaction_InProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_LinkTransaction_InProcess)->Unit(benchmark::kMicrosecond);
 
-void HartIp(benchmark::State& state, bool tcp) {
+// `secure`: version 2, TLS with a pre-shared key, over TCP.
+void HartIp(benchmark::State& state, bool tcp, bool secure = false) {
   auto device = Device();
   link::ServerOptions options;
   options.port = 0;
+  const comm::SecretKey key = comm::ParseKeyHex("000102030405060708090a0b0c0d0e0f");
+  link::HartIpOptions client;
+  if (secure) {
+    auto keys = std::make_shared<comm::PskTable>();
+    keys->Add("bench", key);
+    options.security.keys = keys;
+    client.secure = link::HartIpOptions::Secure{"bench", key};
+  }
   link::HartIpServer server(options, [device](comm::ByteView frame) { return device->HandleFrame(frame); }, nullptr);
   std::thread serving([&] { server.Run(); });
   {
     auto session = std::make_shared<link::HartIpSession>(
-        link::ConnectHartIp({"127.0.0.1", server.Port(), tcp}, link::Millis{2000}), link::HartIpOptions{});
+        link::ConnectHartIp({"127.0.0.1", server.Port(), tcp}, link::Millis{2000}), client);
     link::HartIpTransport transport(session, "bench");
     Transactions(state, transport, ReadPv(*device));
     session->Close();
@@ -67,6 +76,8 @@ void BM_LinkTransaction_HartIpUdp(benchmark::State& state) { HartIp(state, false
 void BM_LinkTransaction_HartIpTcp(benchmark::State& state) { HartIp(state, true); }
 BENCHMARK(BM_LinkTransaction_HartIpUdp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinkTransaction_HartIpTcp)->Unit(benchmark::kMicrosecond);
+void BM_LinkTransaction_HartIpSecureTls(benchmark::State& state) { HartIp(state, true, true); }
+BENCHMARK(BM_LinkTransaction_HartIpSecureTls)->Unit(benchmark::kMicrosecond);
 
 void BM_LinkTransaction_PseudoTerminal(benchmark::State& state) {
   auto device = Device();
