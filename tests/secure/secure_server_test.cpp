@@ -130,7 +130,7 @@ TEST_F(SecureServerTest, HostileMessagesInsideTlsAreAnsweredOrDroppedAsInPlainte
   for (int i = 0; i < 30 && !closed; ++i) {
     try {
       tls->Read(buffer, 100ms);
-    } catch (const LinkError&) {
+    } catch (const comm::StreamError&) {
       closed = true;
     }
   }
