@@ -1,6 +1,7 @@
 #include "hostkit/host.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "hostkit/routes.hpp"
 #include "qvs/hart/trace.hpp"
@@ -137,7 +138,10 @@ Ref<hart::IVariable> Host::ResolveVariable(Ref<hart::IItemReference> reference) 
   QVS_TRACE(hart::IKernel, "ResolveVariable", reference);
   hart::Trace::Pause quiet;
   auto item = items_->Item(Reference(reference->Name(), hart::kVariableKind));
+  if (item && resolved_) resolved_->push_back(reference->Name());
+  auto* noting = std::exchange(resolved_, nullptr);  // the reads of a variable built now are its own
   EnsureBuilt(Kind::Variable, item);
+  resolved_ = noting;
   return item ? item->AsVariable() : nullptr;
 }
 

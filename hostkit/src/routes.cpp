@@ -230,7 +230,7 @@ Written WriteVariable(Host& host, CommandChannel& channel, const std::string& va
   if (index_before) index_before->Restore();
   if (!outcome.answered || !Accepted(host, route->command, outcome.response_code)) {
     earlier.Restore();
-    throw DeviceError(Refusal(host, variable, route->command, outcome, language));
+    throw DeviceError(Refusal(host, variable, route->command, outcome, language), outcome);
   }
   Written w{Variant(), route->command, outcome.response_code, {}};
   if (outcome.response_code != 0) w.warning = DescribeCode(host, route->command, outcome.response_code, language);

@@ -84,6 +84,22 @@ class Host final : public hart::ObjectBase, public hart::IKernel, public hart::I
   // Which command reads or writes each variable (hostkit/routes.hpp).
   CommandRoutes& Routes();
 
+  // While one lives, the names of the variables the driver resolves are noted: what a Compute
+  // request reads. Variables resolved while the host builds one of those are not its own reads.
+  class ResolvedVariables {
+   public:
+    explicit ResolvedVariables(Host& host) : host_(host), outer_(host.resolved_) { host.resolved_ = &names_; }
+    ~ResolvedVariables() { host_.resolved_ = outer_; }
+    ResolvedVariables(const ResolvedVariables&) = delete;
+    ResolvedVariables& operator=(const ResolvedVariables&) = delete;
+    const std::vector<std::string>& Names() const { return names_; }
+
+   private:
+    Host& host_;
+    std::vector<std::string>* outer_;
+    std::vector<std::string> names_;
+  };
+
  private:
   Host() = default;
   std::shared_ptr<Host> self() { return weak_self_.lock(); }
@@ -100,6 +116,7 @@ class Host final : public hart::ObjectBase, public hart::IKernel, public hart::I
   MethodRuntimeFactory method_runtime_factory_;
   std::unordered_set<std::uint64_t> built_;  // object ids built or being built
   std::unique_ptr<CommandRoutes> routes_;
+  std::vector<std::string>* resolved_ = nullptr;  // ResolvedVariables
 };
 
 }  // namespace hostkit

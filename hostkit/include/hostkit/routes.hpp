@@ -97,6 +97,12 @@ bool Accepted(Host& host, std::int16_t number, std::uint8_t code);
 class DeviceError : public HostFailure {
  public:
   using HostFailure::HostFailure;
+  DeviceError(const std::string& what, SendOutcome outcome) : HostFailure(what), outcome_(std::move(outcome)) {}
+  // The exchange that failed, when there was one.
+  const std::optional<SendOutcome>& Outcome() const { return outcome_; }
+
+ private:
+  std::optional<SendOutcome> outcome_;
 };
 // "tag: the device refused command 18 (...) with response code 7 (...)", or why nothing answered.
 std::string Refusal(Host& host, const std::string& variable, std::int16_t command, const SendOutcome& outcome,

@@ -82,7 +82,7 @@ Variant DeviceLink::Read(const std::string& variable) {
   if (!route) throw ValueError(variable + " cannot be read from the device: no read command carries it");
   SendOutcome outcome = SendRoute(*route, true);
   if (!outcome.answered || !channel_->Accepted(route->command, outcome.response_code))
-    throw DeviceError(Refusal(*host_, variable, route->command, outcome));
+    throw DeviceError(Refusal(*host_, variable, route->command, outcome), outcome);
   hart::Trace::Pause quiet;
   return host_->Variable(variable)->Value();
 }
