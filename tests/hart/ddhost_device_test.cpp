@@ -122,16 +122,16 @@ TEST_F(DdhostDeviceTest, ModelCommandsReadTheDeviceOnlyWhenAsked) {
 TEST_F(DdhostDeviceTest, UploadCapturesTheDeviceAndDownloadRestoresIt) {
   ASSERT_EQ(Run("write vh85_select_distance_unit=44 vh01_empty_calibration=40 tag=tank9").status, 0);
   std::string json_path = (dir / "upload.json").string(), pcap = (dir / "upload.pcap").string();
-  Result up = Run("upload --out '" + json_path + "' --pcap '" + pcap + "'");
+  Result up = Run("upload --all --out '" + json_path + "' --pcap '" + pcap + "'");
   ASSERT_EQ(up.status, 0) << up.err;
   EXPECT_EQ(up.err.find('['), std::string::npos) << "no progress bar off a terminal";
   nlohmann::json uploaded;
   std::ifstream(json_path) >> uploaded;
   const auto& values = uploaded["values"];
   EXPECT_GT(values.size(), 150u);
-  EXPECT_EQ(values["tag"], "TANK9");
-  EXPECT_EQ(values["vh85_select_distance_unit"], 44);
-  EXPECT_DOUBLE_EQ(values["vh01_empty_calibration"].get<double>(), 40);
+  EXPECT_EQ(values["tag"]["value"], "TANK9");
+  EXPECT_EQ(values["vh85_select_distance_unit"]["value"], 44);
+  EXPECT_DOUBLE_EQ(values["vh01_empty_calibration"]["value"].get<double>(), 40);
   EXPECT_TRUE(uploaded["unavailable"].contains("vh701_intern_tau")) << "service values stay closed";
 
   if (auto rows = hostkit::test::TsharkFields(pcap, {"hart_ip.pt.rsp.tag"})) {

@@ -13,6 +13,7 @@
 #include "hostkit/device/connection.hpp"
 #include "hostkit/entries.hpp"
 #include "hostkit/method_runtime.hpp"
+#include "hostkit/transfer.hpp"
 #include "hostkit/value_text.hpp"
 #include "hostkit/values.hpp"
 #include "qvs/hart/trace.hpp"
@@ -31,7 +32,11 @@ struct Options {
   std::vector<std::string> names;     // read
   std::vector<std::string> settings;  // write
   std::string out;                    // upload
+  bool all = false;                   // upload
   std::string file;                   // download
+  bool dry_run = false;               // download
+  std::vector<std::string> files;     // compare
+  bool dynamic = false;               // compare
 };
 
 // The host and its device for one ddhost call; the device keeps its state when the call ends.
@@ -141,7 +146,8 @@ int Write(const Global& g, const Options& o) {
 class Progress {
  public:
   explicit Progress(std::size_t total) : total_(total), shown_(isatty(fileno(stderr)) != 0) {}
-  void Step(std::size_t done) {
+  void Step(std::size_t done, std::size_t total) {
+    total_ = total;
     if (!shown_ || total_ == 0) return;
     constexpr std::size_t kWidth = 40;
     std::size_t filled = done * kWidth / total_;
@@ -157,129 +163,132 @@ class Progress {
   bool shown_;
 };
 
+std::string WithUnit(const hostkit::transfer::ShownValue& v) { return v.unit.empty() ? v.text : v.text + " " + v.unit; }
+
 int Upload(const Global& g, const Options& o) {
+  bool to_stdout = o.out.empty() || o.out == "-";
   Session s(g, o);
-  auto& link = s.Link();
-  auto names = link.ReadableVariables();
-  Json values = Json::object(), unavailable = Json::object();
-  std::map<std::string, std::string> failed;  // command and index -> why
+  Json document;
   {
-    Progress progress(names.size());
-    std::size_t done = 0;
-    std::set<std::string> sent;
-    for (const auto& name : names) {
-      auto route = *link.ReadRoute(name);
-      std::string key = std::to_string(route.command) + "/" + route.index_value.ToDisplayString();
-      if (!sent.count(key)) {
-        sent.insert(key);
-        try {
-          link.Read(name);
-        } catch (const DeviceError& e) {
-          std::string why = e.what();
-          failed[key] = why.substr(why.find(": ") + 2);
-        }
-      }
-      if (failed.count(key)) {
-        unavailable[name] = failed[key];
-      } else {
-        values[name] = hostkit::VariantJson(s.host->Variable(name)->Value());
-      }
-      progress.Step(++done);
+    Progress progress(0);
+    hostkit::transfer::UploadOptions options;
+    options.all = o.all;
+    options.progress = [&progress](std::size_t done, std::size_t total) { progress.Step(done, total); };
+    document = hostkit::transfer::UploadConfiguration(s.Link(), options);
+  }
+  std::string text = document.dump(2) + "\n";
+  if (to_stdout) {
+    std::cout << text;
+  } else {
+    try {
+      hostkit::transfer::WriteFileAtomically(o.out, text);
+    } catch (const HostFailure& e) {
+      throw UsageError(e.what());
     }
   }
-  Json document{{"values", values}, {"unavailable", unavailable}};
-  if (o.out.empty() || o.out == "-") {
-    std::cout << document.dump(2) << "\n";
-  } else {
-    std::ofstream out(o.out);
-    out << document.dump(2) << "\n";
-    out.close();
-    if (!out) throw UsageError("cannot write " + o.out);
-  }
-  std::cerr << "uploaded " << values.size() << " values";
-  if (!unavailable.empty()) std::cerr << " (" << unavailable.size() << " not available from the device now)";
-  if (!o.out.empty() && o.out != "-") std::cerr << " to " << o.out;
+  std::cerr << "uploaded " << document["values"].size() << " values";
+  if (!document["unavailable"].empty())
+    std::cerr << " (" << document["unavailable"].size() << " not available from the device now)";
+  if (!to_stdout) std::cerr << " to " << o.out;
   std::cerr << "\n";
   s.Close();
   return 0;
 }
 
-int Download(const Global& g, const Options& o) {
-  std::ifstream in(o.file);
-  if (!in) throw UsageError("cannot read " + o.file);
-  std::stringstream text;
-  text << in.rdbuf();
-  Json document;
+hostkit::transfer::ConfigurationFile ReadFile(const std::string& path) {
   try {
-    document = Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    throw UsageError(o.file + ": not valid JSON: " + e.what());
+    return hostkit::transfer::ReadConfigurationFile(path);
+  } catch (const HostFailure& e) {
+    throw UsageError(e.what());
   }
-  if (!document.is_object() || !document.contains("values") || !document["values"].is_object())
-    throw UsageError(o.file + ": expected an object with \"values\" (as upload writes it)");
+}
+
+int Download(const Global& g, const Options& o) {
+  auto file = ReadFile(o.file);
   Session s(g, o);
-  auto& link = s.Link();
-  struct Pending {
-    std::string name;
-    hart::Variant value;
-    std::string error;
-    bool read_only = false;
-  };
-  std::vector<Pending> pending;
-  std::size_t not_writable = 0;
-  for (const auto& [name, value] : document["values"].items()) {
-    if (!s.host->Find(name, hart::kVariableKind)) throw UsageError(o.file + ": unknown variable '" + name + "'");
-    if (value.is_null()) continue;
-    if (!link.WriteRoute(name)) {
-      ++not_writable;
-      continue;
-    }
-    hart::Variant v;
-    if (value.is_string()) {
-      v = hart::Variant::Str(value.get<std::string>());
-    } else if (value.is_number_integer()) {
-      v = hart::Variant::I4(value.get<std::int32_t>());
-    } else if (value.is_number()) {
-      v = hart::Variant::R8(value.get<double>());
-    } else {
-      throw UsageError(o.file + ": the value of '" + name + "' is neither a number nor a text");
-    }
-    pending.push_back({name, v, {}, false});
+  hostkit::transfer::DownloadPlan plan;
+  try {
+    plan = hostkit::transfer::PlanDownload(s.Link(), file);
+  } catch (const hostkit::transfer::FileRefused& e) {
+    throw UsageError(std::string(e.what()) + " (nothing sent)");
   }
-  // Values can depend on each other (a distance on the unit, service values on the access
-  // code): whatever fails is tried again as long as a pass writes something.
-  std::size_t written = 0;
-  for (bool progress = true; progress && !pending.empty();) {
-    progress = false;
-    std::vector<Pending> again;
-    for (auto& p : pending) {
-      try {
-        link.Write(p.name, p.value);
-        ++written;
-        progress = true;
-      } catch (const HostFailure& e) {
-        p.error = e.what();
-        p.read_only = p.error.ends_with("read-only");
-        again.push_back(p);
-      }
-    }
-    pending = std::move(again);
+  if (!plan.notice.empty()) std::cerr << "ddhost: " << plan.notice << "\n";
+  for (const auto& skipped : plan.skipped) std::cerr << "skipped " << skipped.name << ": " << skipped.reason << "\n";
+  if (o.dry_run) {
+    for (const auto& w : plan.writes)
+      std::cout << w.name << ": " << WithUnit(w.before) << " -> " << WithUnit(w.after) << "\n";
+    std::cerr << "dry run: " << plan.writes.size() << " values would be written from " << o.file << ", nothing sent\n";
+    s.Close();
+    return 0;
   }
-  std::size_t read_only = 0;
-  for (const auto& p : pending) {
-    if (p.read_only) {
-      ++read_only;
-    } else {
-      std::cerr << "ddhost: " << p.error << "\n";
-    }
+  std::vector<std::string> written;
+  try {
+    hostkit::transfer::ExecuteDownload(s.Link(), plan, [&](const auto& w, const hostkit::Written&) {
+      written.push_back(w.name);
+      std::cout << w.name << " = " << WithUnit(hostkit::transfer::Show(*s.host, w.name)) << "\n";
+    });
+  } catch (const HostFailure& e) {
+    // Whatever the refusal, the values after it may depend on the one refused: stop here.
+    std::string done;
+    for (const auto& name : written) done += (done.empty() ? "" : ", ") + name;
+    std::cerr << "ddhost: download stopped: " << e.what() << "\nddhost: " << written.size() << " of "
+              << plan.writes.size() << " values were written before the stop" << (done.empty() ? "" : ": " + done) << "\n";
+    s.Close();
+    return dynamic_cast<const DeviceError*>(&e) ? 1 : 2;
   }
-  std::size_t failures = pending.size() - read_only;
-  std::cerr << "downloaded " << written << " values from " << o.file << " (" << not_writable + read_only
-            << " read-only skipped";
-  if (failures) std::cerr << ", " << failures << " refused";
-  std::cerr << ")\n";
+  std::cerr << "downloaded " << written.size() << " values from " << o.file;
+  if (!plan.skipped.empty()) std::cerr << " (" << plan.skipped.size() << " skipped)";
+  std::cerr << "\n";
   s.Close();
-  return failures ? 1 : 0;
+  return 0;
+}
+
+// Exit status as diff gives it: 0 the same, 1 different, 2 trouble.
+int Compare(const Global& g, const Options& o) {
+  try {
+    auto left_file = ReadFile(o.files.at(0));
+    auto host = OpenHost(g);
+    hostkit::transfer::Snapshot left, right;
+    std::string right_name;
+    if (o.files.size() == 2) {
+      auto right_file = ReadFile(o.files[1]);
+      right_name = o.files[1];
+      left = hostkit::transfer::SnapshotOfFile(*host, left_file);
+      right = hostkit::transfer::SnapshotOfFile(*OpenHost(g), right_file);  // a host of its own: its values differ
+    } else {
+      Session s(g, o);
+      right_name = "the device";
+      hostkit::transfer::UploadOptions options;
+      options.all = left_file.all;
+      right = hostkit::transfer::SnapshotOfUpload(*s.host, hostkit::transfer::UploadConfiguration(s.Link(), options));
+      s.Close();
+      left = hostkit::transfer::SnapshotOfFile(*host, left_file);
+    }
+    auto differences = hostkit::transfer::Compare(*host, left, right, o.dynamic);
+    if (o.json) {
+      auto side = [](const std::optional<hostkit::transfer::ShownValue>& v) -> Json {
+        if (!v) return nullptr;
+        return Json{{"value", v->value}, {"text", v->text}, {"unit", v->unit}};
+      };
+      Json out = Json::array();
+      for (const auto& d : differences)
+        out.push_back(Json{{"name", d.name}, {"label", d.label}, {"left", side(d.left)}, {"right", side(d.right)}});
+      std::cout << Json{{"left", o.files[0]}, {"right", right_name}, {"differences", out}}.dump(2) << "\n";
+    } else {
+      auto text = [](const std::optional<hostkit::transfer::ShownValue>& v) {
+        return v ? WithUnit(*v) : std::string("(not there)");
+      };
+      for (const auto& d : differences)
+        std::cout << d.name << " \"" << d.label << "\": " << text(d.left) << " | " << text(d.right) << "\n";
+    }
+    return differences.empty() ? 0 : 1;
+  } catch (const UsageError& e) {
+    std::cerr << "ddhost: " << e.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "ddhost: " << e.what() << "\n";
+    return 2;
+  }
 }
 
 void AddConnectionOptions(CLI::App* app, Options& o) {
@@ -303,15 +312,29 @@ void AddDeviceCommands(CLI::App& app, const Global& g, Commands& out) {
   AddConnectionOptions(write, *o);
   out.push_back({write, [&g, o] { return Write(g, *o); }});
 
-  auto* upload = app.add_subcommand("upload", "read every variable the device reports, as JSON");
-  upload->add_option("--out", o->out, "write the JSON here instead of stdout");
+  auto* upload = app.add_subcommand(
+      "upload", "read the device's configuration (the variables of its upload menus, in their order) into a JSON file");
+  upload->add_option("--out", o->out, "write the JSON here (replaced only once complete) instead of stdout");
+  upload->add_flag("--all", o->all, "also every other variable a read command carries");
   AddConnectionOptions(upload, *o);
   out.push_back({upload, [&g, o] { return Upload(g, *o); }});
 
-  auto* download = app.add_subcommand("download", "write the values of an uploaded JSON file to the device");
-  download->add_option("file", o->file, "JSON file as upload writes it")->required();
+  auto* download = app.add_subcommand(
+      "download",
+      "write an uploaded configuration to the device: every value checked before anything is sent, in dependency order; "
+      "actions, access codes, simulation and non-configuration values skipped");
+  download->add_option("file", o->file, "JSON file as upload writes it (at most 16 MiB)")->required();
+  download->add_flag("--dry-run", o->dry_run, "print the writes in order with old and new value; send nothing");
   AddConnectionOptions(download, *o);
   out.push_back({download, [&g, o] { return Download(g, *o); }});
+
+  auto* compare = app.add_subcommand(
+      "compare", "the variables whose values differ between two upload files, or a file and the device; exit 0 same, 1 different, 2 trouble");
+  compare->add_option("files", o->files, "FILE [FILE2]; one file is compared with the device")->required()->expected(1, 2);
+  compare->add_flag("--json", o->json, "print JSON");
+  compare->add_flag("--dynamic", o->dynamic, "also measured values (left out by default)");
+  AddConnectionOptions(compare, *o);
+  out.push_back({compare, [&g, o] { return Compare(g, *o); }});
 }
 
 }  // namespace ddhost
