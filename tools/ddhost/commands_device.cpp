@@ -316,6 +316,10 @@ void AddDeviceCommands(CLI::App& app, const Global& g, Commands& out) {
       "upload", "read the device's configuration (the variables of its upload menus, in their order) into a JSON file");
   upload->add_option("--out", o->out, "write the JSON here (replaced only once complete) instead of stdout");
   upload->add_flag("--all", o->all, "also every other variable a read command carries");
+  upload->footer(
+      "The file: format_version 2, the device's identity (commands 0 and 13), the date, the driver's identity,\n"
+      "and per variable its raw value, display text, unit and English label. The unit variables of the unit\n"
+      "relations that govern a listed variable are saved too.");
   AddConnectionOptions(upload, *o);
   out.push_back({upload, [&g, o] { return Upload(g, *o); }});
 
@@ -325,6 +329,15 @@ void AddDeviceCommands(CLI::App& app, const Global& g, Commands& out) {
       "actions, access codes, simulation and non-configuration values skipped");
   download->add_option("file", o->file, "JSON file as upload writes it (at most 16 MiB)")->required();
   download->add_flag("--dry-run", o->dry_run, "print the writes in order with old and new value; send nothing");
+  download->footer(
+      "Order: upload-menu order, except that a unit variable goes before what its unit relation governs, a\n"
+      "refresh trigger before what it refreshes, and a variable the driver reads for another's limits,\n"
+      "entries, handling or validity before that one.\n"
+      "Never written (listed as 'skipped NAME: why'): classes 7, 10, 11, 12; class 9 and anything not class 8\n"
+      "unless an upload menu lists it; write-only actions; the access code, the factory reset, operating\n"
+      "mode 7 (simulation); values not valid or read-only with the values written before them.\n"
+      "Every value is checked before anything is sent (exit 2); the first refusal stops the download (exit 1).\n"
+      "Older values-only files are read too. Another device type is refused; another device id is noted.");
   AddConnectionOptions(download, *o);
   out.push_back({download, [&g, o] { return Download(g, *o); }});
 

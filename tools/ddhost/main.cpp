@@ -6,6 +6,10 @@
 int main(int argc, char** argv) {
   CLI::App app{"ddhost: the command-line host of the Raduvex I / KZT 13x level transmitter driver"};
   app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 done; 2 bad input (unknown name or option, a value its variable does not take, a bad\n"
+      "file or device name: nothing sent); 1 the device refused or did not answer, or another failure.\n"
+      "compare: 0 the same, 1 different, 2 trouble. Device commands and the upload format: docs/device.md.");
   ddhost::Global global;
   app.add_option("--driver", global.driver,
                  "driver library to load (default: the one built with ddhost, or $QVSMRW_DRIVER)");
