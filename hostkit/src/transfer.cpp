@@ -540,11 +540,12 @@ ConfigurationFile ParseConfiguration(const std::string& path, std::string_view t
     file.all = document.value("set", "all") == "all";
   }
   file.values.reserve(document["values"].size());
-  for (auto& [name, entry] : document["values"].items()) {
+  for (auto& item : document["values"].items()) {
+    const auto& entry = item.value();
     ConfigurationFile::Entry e;
-    e.name = name;
+    e.name = item.key();
     if (entry.is_object()) {
-      if (!entry.contains("value")) Refuse(path, "'" + Quoted(name) + "' has no \"value\"");
+      if (!entry.contains("value")) Refuse(path, "'" + Quoted(e.name) + "' has no \"value\"");
       e.value = Json(entry["value"]);
       auto text_of = [&](const char* key) -> std::optional<std::string> {
         auto it = entry.find(key);
