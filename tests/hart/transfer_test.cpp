@@ -312,6 +312,7 @@ TEST_F(TransferTest, DryRunShowsTheWritesAndSendsNone) {
 }
 
 TEST_F(TransferTest, WriteProtectionStopsAtTheFirstRefusal) {
+  ASSERT_EQ(Run("write tag=LOCKED").status, 0);  // a state file to protect
   ASSERT_EQ(Upload("cfg.json").status, 0);
   Json device = Json::parse(ReadText(state));
   device["parameters"]["write_protect"] = 1;
