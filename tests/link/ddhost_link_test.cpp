@@ -131,7 +131,7 @@ class DdhostLinkTest : public ::testing::Test {
     return r;
   }
 
-  // Reads, writes, uploads and runs a method through `device`; what the transmitter keeps is
+  // Reads, writes, uploads, compares and runs a method through `device`; what the transmitter keeps is
   // checked in its state file once the simulator has stopped.
   void WorkThrough(const std::string& device) {
     Result write = Run("write tag=loop7 vh85_select_distance_unit=44 --device " + device);
@@ -142,12 +142,14 @@ class DdhostLinkTest : public ::testing::Test {
     auto values = nlohmann::json::parse(read.out);
     EXPECT_EQ(values["tag"]["value"], "LOOP7");
     std::string upload_path = (dir / "upload.json").string();
-    Result upload = Run("upload --out '" + upload_path + "' --device " + device);
+    Result upload = Run("upload --all --out '" + upload_path + "' --device " + device);
     ASSERT_EQ(upload.status, 0) << upload.err;
     nlohmann::json uploaded;
     std::ifstream(upload_path) >> uploaded;
     EXPECT_GT(uploaded["values"].size(), 150u);
-    EXPECT_EQ(uploaded["values"]["vh85_select_distance_unit"], 44);
+    EXPECT_EQ(uploaded["values"]["vh85_select_distance_unit"]["value"], 44);
+    Result compare = Run("compare '" + upload_path + "' --device " + device);
+    EXPECT_EQ(compare.status, 0) << compare.err << compare.out;
     Result run = Run("run sim_level --device " + device, "ok\n");
     EXPECT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("sim_level ended"), std::string::npos) << run.out;
