@@ -147,6 +147,35 @@ class ApiTest(unittest.TestCase):
             self.server.wait_method(lambda s: not s["running"])
             self.server.ok("POST", "/api/write", {"name": "vh80_operating_mode", "value": "0"})
 
+    def test_save_compare_and_restore_through_the_browser(self):
+        status, response, saved = self.server.get("/api/config/save")
+        self.assertEqual(status, 200)
+        self.assertIn("attachment", response.getheader("Content-Disposition"))
+        self.assertIn("vh01_empty_calibration", saved["values"])
+        file = {"name": "tank.json", "text": json.dumps(saved)}
+        before = self.server.ok("POST", "/api/read", {"names": ["vh01_empty_calibration"]})["values"]
+        self.assertEqual(self.server.ok("POST", "/api/config/compare", file)["differences"], [])
+        self.server.ok("POST", "/api/write", {"name": "vh01_empty_calibration", "value": "3"})
+        differences = self.server.ok("POST", "/api/config/compare", file)["differences"]
+        self.assertEqual([(d["name"], d["label"], d["file"]["text"], d["device"]["text"], d["device"]["unit"])
+                          for d in differences],
+                         [("vh01_empty_calibration", "EMPTY CALIBRATION", before["vh01_empty_calibration"]["text"],
+                           "3.000", "METER")])
+        plan = self.server.ok("POST", "/api/config/preview", file)
+        writes = [w["name"] for w in plan["writes"]]
+        self.assertIn("vh01_empty_calibration", writes)
+        self.assertLess(writes.index("vh85_select_distance_unit"), writes.index("vh01_empty_calibration"))
+        # Only the previewed writes are made: another list is refused before anything is sent.
+        self.error(self.server.post("/api/config/restore", {**file, "writes": writes[1:]}), 400, "bad-input", 2)
+        self.assertEqual(self.server.ok("POST", "/api/read", {"names": ["vh01_empty_calibration"]})
+                         ["values"]["vh01_empty_calibration"]["text"], "3.000")
+        restored = self.server.ok("POST", "/api/config/restore", {**file, "writes": writes})
+        self.assertEqual(len(restored["written"]), len(writes))
+        self.assertEqual(self.server.ok("POST", "/api/config/compare", file)["differences"], [])
+        for body in ({"text": "{not json"}, {"text": json.dumps({"values": {"nope": 1}})}, {"name": "x"}):
+            with self.subTest(body=body):
+                self.error(self.server.post("/api/config/preview", body), 400, "bad-input", 2)
+
     def test_events_stream_method_state(self):
         connection = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=10)
         try:

@@ -13,6 +13,7 @@
 #include "hostkit/hart/hart_ip.hpp"
 #include "hostkit/method_runtime.hpp"
 #include "hostkit/routes.hpp"
+#include "hostkit/transfer.hpp"
 #include "hostkit/value_text.hpp"
 #include "hostkit/values.hpp"
 
@@ -129,7 +130,7 @@ Json WebDevice::Value(const std::string& name, Language language) {
   bool held = host.Variable(name)->HoldsValue();
   return {{"name", name},
           {"value", held ? hostkit::VariantJson(host.Value(name)) : Json()},
-          {"text", held ? text : std::string()},
+          {"text", held ? hostkit::Trimmed(text) : std::string()},
           {"unit", hostkit::UnitText(host, name, language)},
           {"valid", Valid(host, name, obj)}};
 }
@@ -287,6 +288,72 @@ Json WebDevice::Write(const std::string& name, const std::string& text, Language
     if (!line.empty()) lines.push_back(line);
   out["notes"] = lines;
   out["refreshed"] = refreshed;
+  return out;
+}
+
+namespace {
+
+Json Shown(const hostkit::transfer::ShownValue& v) {
+  return {{"value", v.value}, {"label", v.label}, {"text", v.text}, {"unit", v.unit}};
+}
+
+hostkit::transfer::ConfigurationFile ParseFile(const std::string& file_name, const std::string& text) {
+  return hostkit::transfer::ParseConfiguration(file_name.empty() ? "the file" : file_name, text);
+}
+
+Json Plan(const hostkit::transfer::DownloadPlan& plan) {
+  Json writes = Json::array(), skipped = Json::array();
+  for (const auto& w : plan.writes)
+    writes.push_back({{"name", w.name}, {"label", w.after.label}, {"before", Shown(w.before)}, {"after", Shown(w.after)}});
+  for (const auto& k : plan.skipped) skipped.push_back({{"name", k.name}, {"reason", k.reason}});
+  return {{"writes", writes}, {"skipped", skipped}, {"notice", plan.notice}};
+}
+
+}  // namespace
+
+Json WebDevice::Save() { return hostkit::transfer::UploadConfiguration(connection_->Link()); }
+
+Json WebDevice::Compare(const std::string& file_name, const std::string& text, Language) {
+  auto file = ParseFile(file_name, text);
+  hostkit::transfer::UploadOptions options;
+  options.all = file.all;
+  auto device = hostkit::transfer::SnapshotOfUpload(*host_, hostkit::transfer::UploadConfiguration(connection_->Link(), options));
+  // The file's side is computed on a host of its own: its values are not the device's.
+  auto offline = hostkit::Host::Open(host_->Library());
+  auto saved = hostkit::transfer::SnapshotOfFile(*offline, file);
+  Json out = Json::array();
+  auto side = [](const std::optional<hostkit::transfer::ShownValue>& v) { return v ? Shown(*v) : Json(); };
+  for (const auto& d : hostkit::transfer::Compare(*host_, saved, device))
+    out.push_back({{"name", d.name}, {"label", d.label}, {"file", side(d.left)}, {"device", side(d.right)}});
+  return {{"differences", out}};
+}
+
+Json WebDevice::RestorePreview(const std::string& file_name, const std::string& text) {
+  return Plan(hostkit::transfer::PlanDownload(connection_->Link(), ParseFile(file_name, text)));
+}
+
+Json WebDevice::Restore(const std::string& file_name, const std::string& text, const std::vector<std::string>& expected,
+                        Language language) {
+  auto plan = hostkit::transfer::PlanDownload(connection_->Link(), ParseFile(file_name, text));
+  std::vector<std::string> planned;
+  for (const auto& w : plan.writes) planned.push_back(w.name);
+  if (planned != expected)
+    throw ApiError(Failure::BadInput, "the writes are no longer those of the preview (the device changed): preview again");
+  Json written = Json::array();
+  try {
+    hostkit::transfer::ExecuteDownload(connection_->Link(), plan, [&](const auto& w, const hostkit::Written&) {
+      written.push_back(Value(w.name, language));
+    });
+  } catch (const hostkit::DeviceError& e) {
+    throw ApiError(Failure::Device, std::string("restore stopped: ") + e.what() + "; " + std::to_string(written.size()) +
+                                        " of " + std::to_string(plan.writes.size()) + " values were written before");
+  } catch (const hostkit::EntryRefused& e) {
+    throw ApiError(Failure::BadInput, std::string("restore stopped: ") + e.what() + "; " +
+                                          std::to_string(written.size()) + " of " + std::to_string(plan.writes.size()) +
+                                          " values were written before");
+  }
+  Json out = Plan(plan);
+  out["written"] = written;
   return out;
 }
 

@@ -82,6 +82,15 @@ class WebDevice {
   Json Read(const std::vector<std::string>& names, Language language);
   Json Write(const std::string& name, const std::string& text, Language language);
 
+  // Configuration (hostkit/transfer.hpp): the upload document of the device; a file's text
+  // compared with the device; the writes a restore of it would make, in order, with what is
+  // skipped; the restore itself, refused when its writes are not those `expected` (the preview).
+  Json Save();
+  Json Compare(const std::string& file_name, const std::string& text, Language language);
+  Json RestorePreview(const std::string& file_name, const std::string& text);
+  Json Restore(const std::string& file_name, const std::string& text, const std::vector<std::string>& expected,
+               Language language);
+
   // The frame log, without the session lock.
   Json Frames(std::size_t last);
   // The frames of the log as a HART-IP capture file.

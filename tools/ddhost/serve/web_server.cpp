@@ -277,6 +277,44 @@ struct WebServer::Impl {
       return device.Write(name, value, language);
     });
 
+    // Configuration: the file goes through the browser, never a path on the server.
+    server.Get("/api/config/save", [this](const httplib::Request& req, httplib::Response& res) {
+      Api(req, res, [this, &res](const httplib::Request&) {
+        WebDevice::Session session(device, kSessionWait, "saving the configuration");
+        Json document = device.Save();
+        res.set_header("Content-Disposition", "attachment; filename=\"ddhost-configuration.json\"");
+        return document;
+      });
+    });
+    auto file_text = [](const Json& body) {
+      std::string name = body.contains("name") && body["name"].is_string() ? body["name"].get<std::string>() : "";
+      return std::make_pair(name, StringField(body, "text"));
+    };
+    Post("/api/config/compare", [this, file_text](const Json& body) {
+      auto file = file_text(body);
+      Language language = Lang(body);
+      WebDevice::Session session(device, kSessionWait, "comparing the configuration");
+      return device.Compare(file.first, file.second, language);
+    });
+    Post("/api/config/preview", [this, file_text](const Json& body) {
+      auto file = file_text(body);
+      WebDevice::Session session(device, kSessionWait, "planning a restore");
+      return device.RestorePreview(file.first, file.second);
+    });
+    Post("/api/config/restore", [this, file_text](const Json& body) {
+      auto file = file_text(body);
+      Language language = Lang(body);
+      if (!body.contains("writes") || !body["writes"].is_array())
+        throw ApiError(Failure::BadInput, "\"writes\" must list the names of the preview's writes, in order");
+      std::vector<std::string> expected;
+      for (const auto& n : body["writes"]) {
+        if (!n.is_string()) throw ApiError(Failure::BadInput, "\"writes\" must hold texts");
+        expected.push_back(n.get<std::string>());
+      }
+      WebDevice::Session session(device, kSessionWait, "restoring the configuration");
+      return device.Restore(file.first, file.second, expected, language);
+    });
+
     Get("/api/method", [this](const httplib::Request&) { return method.State(); });
     Post("/api/method/start", [this](const Json& body) { return method.Start(StringField(body, "method"), Lang(body)); });
     Post("/api/method/answer", [this](const Json& body) {

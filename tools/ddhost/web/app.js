@@ -10,6 +10,11 @@ const TEXTS = {
     written: 'written', no_value: '(no value)', request: 'request', reply: 'reply', no_reply: 'no reply',
     ended: 'ended', aborted: 'ended by abort', failed: 'failed', copied: 'copied', chars: 'characters',
     current: 'now', number: 'No.', warning: 'the device warns',
+    view_config: 'Configuration', config_save: 'Save the configuration (upload file)', config_file: 'Configuration file',
+    config_compare: 'Compare with the device', config_preview: 'Preview the restore', label: 'Value',
+    in_file: 'In the file', on_device: 'On the device', same: 'The device holds the values of the file.',
+    before: 'Now', after: 'Restored', skipped: 'Skipped', confirm: 'Write these values', not_there: '(not there)',
+    restored: 'Restored', nothing_to_write: 'Nothing to write.',
   },
   de: {
     language: 'Sprache', view_menu: 'Gerätemenü', view_frames: 'Telegramme', refresh: 'Offene Menüs neu lesen',
@@ -19,6 +24,11 @@ const TEXTS = {
     written: 'geschrieben', no_value: '(kein Wert)', request: 'Anfrage', reply: 'Antwort', no_reply: 'keine Antwort',
     ended: 'beendet', aborted: 'abgebrochen', failed: 'fehlgeschlagen', copied: 'kopiert', chars: 'Zeichen',
     current: 'jetzt', number: 'Nr.', warning: 'das Gerät warnt',
+    view_config: 'Konfiguration', config_save: 'Konfiguration sichern (Upload-Datei)', config_file: 'Konfigurationsdatei',
+    config_compare: 'Mit dem Gerät vergleichen', config_preview: 'Wiederherstellen: Vorschau', label: 'Wert',
+    in_file: 'In der Datei', on_device: 'Im Gerät', same: 'Das Gerät hat die Werte der Datei.',
+    before: 'Jetzt', after: 'Wiederhergestellt', skipped: 'Ausgelassen', confirm: 'Diese Werte schreiben',
+    not_there: '(nicht vorhanden)', restored: 'Wiederhergestellt', nothing_to_write: 'Nichts zu schreiben.',
   },
 };
 
@@ -426,6 +436,78 @@ function setupMethodDialog() {
   });
 }
 
+// ---- configuration -----------------------------------------------------------------------------
+
+const config = { name: '', text: '' };
+const shownValue = (v) => (v ? `${v.text} ${v.unit}`.trim() : t('not_there'));
+
+function table(headers, rows) {
+  return el('table', { class: 'table-group config' },
+    el('tr', {}, ...headers.map((h) => el('th', { text: h }))),
+    ...rows.map((cells) => el('tr', {}, ...cells.map((c) => el('td', { text: c })))));
+}
+
+async function compareConfig() {
+  const out = $('config-result');
+  try {
+    const result = await api('POST', '/api/config/compare', { name: config.name, text: config.text, ...lang() });
+    out.replaceChildren(result.differences.length
+      ? table([t('label'), t('in_file'), t('on_device')], result.differences.map((d) => [d.label, shownValue(d.file), shownValue(d.device)]))
+      : el('p', { text: t('same') }));
+  } catch (e) {
+    out.replaceChildren(el('p', { class: 'result refused', text: e.message }));
+  }
+}
+
+async function previewRestore() {
+  const out = $('config-result');
+  try {
+    const plan = await api('POST', '/api/config/preview', { name: config.name, text: config.text });
+    const parts = [];
+    if (plan.notice) parts.push(el('p', { text: plan.notice }));
+    parts.push(plan.writes.length
+      ? table(['#', t('label'), t('before'), t('after')], plan.writes.map((w, i) => [String(i + 1), w.label, shownValue(w.before), shownValue(w.after)]))
+      : el('p', { text: t('nothing_to_write') }));
+    if (plan.skipped.length) {
+      parts.push(el('h3', { text: t('skipped') }), el('ul', {}, ...plan.skipped.map((k) => el('li', { text: `${k.name}: ${k.reason}` }))));
+    }
+    if (plan.writes.length) {
+      const confirm = el('button', { type: 'button', id: 'config-confirm', text: `${t('confirm')} (${plan.writes.length})` });
+      confirm.addEventListener('click', () => restore(plan.writes.map((w) => w.name)));
+      parts.push(el('div', { class: 'buttons' }, confirm));
+    }
+    out.replaceChildren(...parts);
+    const confirm = $('config-confirm');
+    if (confirm) confirm.focus();
+  } catch (e) {
+    out.replaceChildren(el('p', { class: 'result refused', text: e.message }));
+  }
+}
+
+async function restore(writes) {
+  const out = $('config-result');
+  try {
+    const done = await api('POST', '/api/config/restore', { name: config.name, text: config.text, writes, ...lang() });
+    out.replaceChildren(el('p', { class: 'result ok', text: `✓ ${t('restored')}: ${done.written.length}` }),
+      table([t('label'), t('after')], done.written.map((v) => [v.name, `${v.text} ${v.unit}`.trim()])));
+  } catch (e) {
+    out.replaceChildren(el('p', { class: 'result refused', text: e.message }));
+  }
+}
+
+function setupConfig() {
+  $('config-file').addEventListener('change', async () => {
+    const file = $('config-file').files[0];
+    config.name = file ? file.name : '';
+    config.text = file ? await file.text() : '';
+    $('config-compare').disabled = !file;
+    $('config-preview').disabled = !file;
+    $('config-result').replaceChildren();
+  });
+  $('config-compare').addEventListener('click', compareConfig);
+  $('config-preview').addEventListener('click', previewRestore);
+}
+
 // ---- frame log ---------------------------------------------------------------------------------
 
 async function loadFrames() {
@@ -475,6 +557,7 @@ function setup() {
     for (const help of document.querySelectorAll('#tree .help')) help.hidden = !state.helpShown;
   });
   setupMethodDialog();
+  setupConfig();
   loadDevice();
   loadTree();
   listen();
