@@ -1,5 +1,6 @@
 """The page of ddhost serve in headless chromium, as a technician uses it: one scenario, in steps
 that build on each other, each step leaving a screenshot in the build folder."""
+import json
 import os
 import shutil
 import tempfile
@@ -179,6 +180,29 @@ class PageTest(unittest.TestCase):
         self.assertRegex(first.text, r"\d\d:\d\d:\d\d")
         self.screenshot("7-frames")
         self.driver.find_element(By.CSS_SELECTOR, 'nav button[data-view="menu"]').click()
+
+    def test_9_configuration_compare_and_restore(self):
+        saved = self.server.ok("GET", "/api/config/save")  # what the page's save link downloads
+        path = os.path.join(self.profile, "tank.json")
+        with open(path, "w") as f:
+            json.dump(saved, f)
+        self.server.ok("POST", "/api/write", {"name": "vh02_full_calibration", "value": "3"})
+        self.driver.find_element(By.CSS_SELECTOR, 'nav button[data-view="config"]').click()
+        self.driver.find_element(By.ID, "config-file").send_keys(path)
+        compare = self.wait(EC.element_to_be_clickable((By.ID, "config-compare")), "the compare button")
+        compare.click()
+        result = self.driver.find_element(By.ID, "config-result")
+        self.wait(lambda d: "FULL CALIBRATION" in result.text, "the difference")
+        self.assertIn("3.000", result.text)
+        self.driver.find_element(By.ID, "config-preview").click()
+        confirm = self.wait(EC.element_to_be_clickable((By.ID, "config-confirm")), "the preview")
+        self.assertIn("FULL CALIBRATION", result.text)
+        self.screenshot("9-restore-preview")
+        confirm.send_keys(Keys.ENTER)
+        self.wait(lambda d: "✓" in result.text, "the restore")
+        compare.click()
+        self.wait(lambda d: "FULL CALIBRATION" not in result.text and result.text, "no difference left")
+        self.screenshot("9-restored")
 
 
 if __name__ == "__main__":
