@@ -26,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hostkit/hart/codec.hpp"
 #include "hostkit/hart/frame.hpp"
 #include "hostkit/hart/hart_ip.hpp"
 #include "hostkit/link/hart_ip_server.hpp"
@@ -176,12 +177,15 @@ TEST_F(DdhostLinkTest, TheSimulatorServedOverHartIpWorksOverUdpAndTcp) {
   }
   // The capture holds the messages of the session: initiate, PDUs, close.
   std::string pcap = (dir / "read.pcap").string();
-  Result captured = Run("read tag --frames --pcap '" + pcap + "' --device hart-ip+tcp:127.0.0.1:" + port);
+  Result captured = Run("read tag --frames --inactivity 7 --pcap '" + pcap + "' --device hart-ip+tcp:127.0.0.1:" + port);
   ASSERT_EQ(captured.status, 0) << captured.err;
   EXPECT_NE(captured.err.find(" ms hart-ip+tcp:127.0.0.1:" + port + " -> "), std::string::npos) << captured.err;
   auto packets = hostkit::comm::ReadCapture(pcap);
   ASSERT_GE(packets.size(), 6u);
   EXPECT_EQ(packets.front().payload[2], 0) << "session initiate first";
+  // Its body: master type, then the inactivity close timer asked for (--inactivity, ms).
+  ASSERT_GE(packets.front().payload.size(), 13u);
+  EXPECT_EQ(hostkit::comm::GetUnsigned(hostkit::comm::ByteView(packets.front().payload).subspan(9, 4)), 7000u);
   EXPECT_EQ(packets.back().payload[2], 1) << "session close last";
   EXPECT_EQ(sim.Stop(), 0) << sim.log;
   EXPECT_NE(sim.log.find("session opened (primary master"), std::string::npos) << sim.log;

@@ -46,6 +46,10 @@ void AddDeviceChoice(CLI::App* app, DeviceChoice& choice, const std::string& dev
       ->check(CLI::Range(2, 20));
   app->add_option("--timeout-ms", choice.timeout_ms, "wait this long for a reply (default 2000 on HART-IP, 500 on serial)")
       ->check(CLI::Range(1, 600000));
+  app->add_option("--inactivity", choice.inactivity_s,
+                  "HART-IP: ask the server to close the session after this many seconds without a message (default 60; "
+                  "kept alive while the link is open)")
+      ->check(CLI::Range(1, 3600));
   app->add_option("--retries", choice.retries, "tries again this often after a timeout (default 2)")->check(CLI::Range(0, 10));
   app->add_option("--psk-identity", choice.psk_identity, "hart-ips: the client's PSK identity");
   auto* key_file = app->add_option("--psk-key-file", choice.psk_key_file,
@@ -90,6 +94,7 @@ hostkit::device::ConnectOptions ToConnectOptions(const DeviceChoice& choice, std
   if (choice.preambles > 0) options.preambles = static_cast<std::size_t>(choice.preambles);
   if (choice.timeout_ms > 0) options.timeout_ms = choice.timeout_ms;
   options.retries = choice.retries;
+  options.inactivity_ms = static_cast<std::uint32_t>(choice.inactivity_s) * 1000;
   options.notices = &std::cerr;
   options.psk_identity = choice.psk_identity;
   options.psk_key = PskKey(choice);

@@ -59,6 +59,7 @@ struct DeviceChoice {
   bool rts = false;
   int preambles = 0;   // 0: 5, then as many as the device asks for
   int timeout_ms = 0;  // 0: the link's default
+  int inactivity_s = 60;  // HART-IP session inactivity close timer
   int retries = 2;
   std::string psk_identity;  // hart-ips:
   std::string psk_key_file;
