@@ -1,6 +1,7 @@
 #include "hostkit/language.hpp"
 
 #include <array>
+#include <cstdlib>
 
 namespace hostkit {
 
@@ -119,6 +120,97 @@ std::string PickLanguage(std::string_view text, Language language) {
   // An empty translation is no translation: the English text is more use to a reader.
   if (!piece || piece->empty()) return std::string(English(pieces));
   return language == Language::Japanese ? StripLatinMarkers(*piece) : std::string(*piece);
+}
+
+bool HasLanguage(std::string_view text, Language language) {
+  if (language == Language::English) return true;
+  Pieces pieces = Split(text);
+  const auto& piece = pieces.tagged[static_cast<std::size_t>(language)];
+  return piece && !piece->empty();
+}
+
+std::string_view LanguageName(Language language) {
+  switch (language) {
+    case Language::English: return "English";
+    case Language::German: return "German";
+    case Language::French: return "French";
+    case Language::Italian: return "Italian";
+    case Language::Japanese: return "Japanese";
+  }
+  return "English";
+}
+
+Language LanguageFromEnvironment() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    // The first set variable decides, as for the C library: "C" and "POSIX" are English.
+    return ParseLanguage(std::string_view(value).substr(0, 2)).value_or(Language::English);
+  }
+  return Language::English;
+}
+
+namespace {
+
+struct Translation {
+  std::string_view english;
+  std::string_view german;
+};
+constexpr Translation kGerman[] = {
+    {"command", "Kommando"},
+    {"no reply", "keine Antwort"},
+    {"response code", "Antwortcode"},
+    {"device status", "Gerätestatus"},
+    {"communication status", "Kommunikationsstatus"},
+    {"aborted by the user", "vom Benutzer abgebrochen"},
+    {"aborts itself", "bricht sich selbst ab"},
+    {"aborted", "abgebrochen"},
+    {"got no reply", "bekam keine Antwort"},
+    {"was refused", "wurde abgelehnt"},
+    {"met a communication error", "traf auf einen Kommunikationsfehler"},
+    {"reported device status", "meldete Gerätestatus"},
+    {"abort method", "Abbruchmethode"},
+    {"type abort or press Ctrl-C to leave the method", "abort eingeben oder Strg-C drücken, um die Methode zu verlassen"},
+    {"writes", "schreibt"},
+    {"run", "Start"},
+    {"ended", "beendet"},
+    {"ended by abort", "durch Abbruch beendet"},
+    {"ended without doing its work", "endete, ohne seine Arbeit zu tun"},
+    {"service access is closed: enter the access code in", "der Service-Zugang ist geschlossen: den Zugangscode eingeben in"},
+    {"it stopped after reading", "es hörte nach dem Lesen auf von"},
+    {"the device refused the last value", "das Gerät hat den letzten Wert abgelehnt"},
+    {"end of input: abort", "Ende der Eingabe: Abbruch"},
+    {"Device-specific status", "Gerätespezifischer Status"},
+    {"none set", "keiner gesetzt"},
+    {"Diagnostic code", "Diagnosecode"},
+    {"Loop current", "Schleifenstrom"},
+    {"fixed", "fest"},
+    {"saturated", "gesättigt"},
+    {"fixed, saturated", "fest, gesättigt"},
+    {"follows the measurement", "folgt der Messung"},
+    {"Configuration", "Konfiguration"},
+    {"changed", "geändert"},
+    {"unchanged", "unverändert"},
+    {"Summary", "Zusammenfassung"},
+};
+
+}  // namespace
+
+std::string HostText(Language language, std::string_view english) {
+  if (language == Language::German)
+    for (const auto& t : kGerman)
+      if (t.english == english) return std::string(t.german);
+  return std::string(english);
+}
+
+std::string TextPicker::operator()(std::string_view text) {
+  if (!text.empty() && !HasLanguage(text, language_)) fell_back_ = true;
+  return PickLanguage(text, language_);
+}
+
+std::string TextPicker::FallbackNote() const {
+  if (!fell_back_) return {};
+  return "(English: no " + std::string(LanguageName(language_)) + " text)";
 }
 
 }  // namespace hostkit

@@ -6,6 +6,7 @@
 #include "hostkit/excerpt.hpp"
 #include "hostkit/routes.hpp"
 #include "hostkit/value_text.hpp"
+#include "qvs/hart/trace.hpp"
 
 namespace hostkit {
 
@@ -13,6 +14,10 @@ using hart::Ref;
 using hart::Variant;
 
 namespace {
+
+// The variable whose value opens the service level, and the values that open it.
+constexpr std::string_view kSecurityLocking = "vh89_security_locking";
+constexpr std::int64_t kServiceAccessCodes[] = {863, 6839};
 
 Ref<hart::IItemReference> Reference(std::string_view name, std::int32_t kind) {
   auto reference = hart::New<hart::IItemReference>();
@@ -40,7 +45,8 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
     return true;
   }
   void Abort() override {
-    session_->user().Note(name_ + " aborts itself");
+    session_->user().Note(name_ + " " + session_->Say("aborts itself"));
+    if (session_->Report().abort == RunReport::Abort::None) session_->Report().abort = RunReport::Abort::Method;
     *aborted_ = true;
   }
   void SetAllResponseCodesReaction(std::int32_t action) override { response_codes_ = action; }
@@ -55,31 +61,50 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
   }
 
   std::int32_t Send(std::int16_t command, Ref<hart::IByteArray>& status) override {
-    std::string what = "command " + std::to_string(command);
+    std::string what = session_->Say("command") + " " + std::to_string(command);
     if (auto name = session_->CommandName(command); !name.empty()) what += " " + name;
+    // What a write carries, as people read it: label, value, unit.
+    const auto written = session_->WrittenBy(command);
+    for (const auto& variable : written) {
+      TextPicker texts(session_->language());
+      auto label = session_->host().Variable(variable)->Label();
+      std::string shown = Trimmed(label ? texts(*label) : variable);
+      session_->user().Note(session_->Say("writes") + " " + (shown.empty() ? variable : shown) + " = " +
+                            DisplayValue(session_->host(), variable, texts).Shown());
+    }
+    ++session_->Report().commands;
     SendOutcome outcome = session_->channel().Send(command);
     for (std::int32_t i = 0, n = std::min(status->Size(), 2); i < n; ++i)
       status->SetItem(i, i == 0 ? outcome.response_code : outcome.device_status);
     if (!outcome.answered) {
-      session_->user().Note(what + ": no reply (" + outcome.error + ")");
-      if (no_device_ != kHandBackToMethod) AbortBecause(what + " got no reply");
+      session_->user().Note(what + ": " + session_->Say("no reply") + " (" + outcome.error + ")");
+      session_->Report().no_reply = true;
+      if (!written.empty()) session_->Answered(command, false);
+      if (no_device_ != kHandBackToMethod) AbortBecause(what + " " + session_->Say("got no reply"));
       return kSendNoDevice;
     }
     std::uint8_t code = outcome.response_code;
     std::uint8_t bits = outcome.device_status;
-    std::string line = what + ": response code " + std::to_string(code);
+    std::string line = what + ": " + session_->Say("response code") + " " + std::to_string(code);
     if (code != 0) line += " (" + session_->ResponseText(command, code) + ")";
     if (bits != 0) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "0x%02X", bits);
-      line += std::string(code & 0x80 ? ", communication status " : ", device status ") + hex;
+      line += ", " + session_->Say(code & 0x80 ? "communication status" : "device status") + " " + hex;
     }
     session_->user().Note(line);
+    if (!written.empty()) {
+      bool accepted = !(code & 0x80) && Accepted(session_->host(), command, code);
+      session_->Report().refused = !accepted;
+      session_->Answered(command, accepted);
+    }
     if (code & 0x80) {
-      if ((bits & comm_mask_) && comm_action_ != kHandBackToMethod) AbortBecause(what + " met a communication error");
+      if ((bits & comm_mask_) && comm_action_ != kHandBackToMethod)
+        AbortBecause(what + " " + session_->Say("met a communication error"));
     } else {
-      if (code != 0 && response_codes_ != kHandBackToMethod) AbortBecause(what + " was refused");
-      if ((bits & device_mask_) && device_action_ != kHandBackToMethod) AbortBecause(what + " reported device status");
+      if (code != 0 && AbortsOn(command, code)) AbortBecause(what + " " + session_->Say("was refused"));
+      if ((bits & device_mask_) && device_action_ != kHandBackToMethod)
+        AbortBecause(what + " " + session_->Say("reported device status"));
     }
     return kSendAnswered;
   }
@@ -89,6 +114,7 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
   }
 
   void DelayFor(std::int32_t seconds, std::string_view prompt, const Variant& ids) override {
+    Pause();
     if (!session_->user().Delay(session_->Expand(session_->Pick(prompt), ids), seconds)) AbortByUser();
   }
 
@@ -96,6 +122,7 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
     std::string name(variable);
     std::string text = session_->Expand(session_->Pick(prompt), ids);
     Host& host = session_->host();
+    Pause();
     for (;;) {
       std::string current = session_->FormatValue(name);
       if (auto unit = session_->Unit(name); !unit.empty()) current += " " + unit;
@@ -107,7 +134,9 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
       std::string entry = Trimmed(*answer);
       if (entry.empty()) return 0;
       try {
-        host.SetValue(name, ParseEntry(host, name, entry, session_->language()));
+        Variant value = ParseEntry(host, name, entry, session_->language());
+        session_->Entered(name);
+        host.SetValue(name, value);
         return 0;
       } catch (const EntryRefused& refused) {
         session_->user().Show(refused.what());
@@ -120,6 +149,8 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
     return true;
   }
   std::int16_t IntegerValue(std::string_view variable) override {
+    auto& checked = session_->Report().checked;
+    if (std::find(checked.begin(), checked.end(), variable) == checked.end()) checked.emplace_back(variable);
     auto v = session_->host().Value(variable).ToInteger();
     return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, INT16_MIN, INT16_MAX));
   }
@@ -138,12 +169,29 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
 
  private:
   void AbortByUser() {
-    session_->user().Note(name_ + " aborted by the user");
+    session_->user().Note(name_ + " " + session_->Say("aborted by the user"));
+    if (session_->Report().abort == RunReport::Abort::None) session_->Report().abort = RunReport::Abort::User;
     *aborted_ = true;
   }
   void AbortBecause(const std::string& why) {
-    session_->user().Note(name_ + " aborted: " + why);
+    session_->user().Note(name_ + " " + session_->Say("aborted") + ": " + why);
+    auto& report = session_->Report();
+    if (report.abort == RunReport::Abort::None) {
+      report.abort = RunReport::Abort::Runtime;
+      report.reason = why;
+    }
     *aborted_ = true;
+  }
+  // Until the method sets its reaction, it handles the codes its command lists itself.
+  bool AbortsOn(std::int16_t command, std::uint8_t code) {
+    if (response_codes_) return *response_codes_ != kHandBackToMethod;
+    return !ResponseCodeOf(session_->host(), command, code);
+  }
+  // The first prompt or display pause of a run says how to leave the method: its loops do not
+  // end by themselves.
+  void Pause() {
+    if (session_->Report().pauses++ == 0)
+      session_->user().Note(session_->Say("type abort or press Ctrl-C to leave the method"));
   }
 
   std::shared_ptr<MethodSession> session_;
@@ -151,7 +199,7 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
   std::shared_ptr<bool> aborted_;
   Ref<hart::IItemReferenceList> abort_methods_ = hart::New<hart::IItemReferenceList>();
   Ref<hart::IGeneralCollection> locals_;
-  std::int32_t response_codes_ = kAbortMethod;
+  std::optional<std::int32_t> response_codes_;  // unset: as the command lists the code
   std::int32_t no_device_ = kAbortMethod;
   std::int32_t comm_mask_ = 0xFF;
   std::int32_t comm_action_ = kAbortMethod;
@@ -183,7 +231,7 @@ Ref<hart::IMethodRuntime> MethodSession::NewRuntime(Ref<hart::IObject>, std::str
     if (runtimes_in_run_++ == 0) {
       top_aborted_ = aborted;
     } else {
-      user_.Note("abort method " + std::string(name));
+      user_.Note(Say("abort method") + " " + std::string(name));
     }
   }
   return Ref<hart::IMethodRuntime>(std::make_shared<Runtime>(shared_from_this(), std::string(name), aborted));
@@ -203,10 +251,66 @@ MethodEnd MethodSession::Run(const std::string& method) {
   } in_run{*this, runtimes_in_run_, top_aborted_};
   runtimes_in_run_ = 0;
   top_aborted_.reset();
+  if (in_run.outer < 0) {
+    report_ = RunReport();
+    entered_.clear();
+  }
   hart::Object obj(item.shared());
   bool in_abort = false;
   host_.DataModel()->ExecuteMethodBody(host_.AsKernel(), host_.AsComponentModel(), method, obj, in_abort);
   return top_aborted_ && *top_aborted_ ? MethodEnd::Aborted : MethodEnd::Normal;
+}
+
+std::vector<std::string> MethodSession::WrittenBy(std::int16_t number) {
+  // Built each time: which element a command writes follows its index's current value.
+  constexpr std::int32_t kWriteOperation = 1;
+  constexpr std::int32_t kVariableItem = 1;
+  std::vector<std::string> written;
+  auto name = CommandName(number);
+  if (name.empty()) return written;
+  auto command = ProbeCommand(host_, name);
+  hart::Trace::Pause quiet;
+  auto transactions = command->Transactions();
+  if (command->Operation() != kWriteOperation || !transactions || transactions->Count() == 0) return written;
+  auto request = transactions->Item(0)->Request();
+  for (std::int32_t i = 0, n = request ? request->Count() : 0; i < n; ++i) {
+    auto item = request->Item(i);
+    if (item->Kind() == kVariableItem && item->Reference() && !item->IsInfo() && !item->IsIndex())
+      written.push_back(item->Reference()->Name());
+  }
+  return written;
+}
+
+void MethodSession::Entered(const std::string& variable) {
+  if (!entered_.contains(variable)) entered_.emplace(variable, HeldValue(host_.Variable(variable)));
+}
+
+void MethodSession::Answered(std::int16_t number, bool accepted) {
+  for (const auto& variable : WrittenBy(number)) {
+    auto it = entered_.find(variable);
+    if (it == entered_.end()) continue;
+    if (!accepted) it->second.Restore();
+    entered_.erase(it);
+  }
+}
+
+std::string MethodSession::Unfinished() {
+  const RunReport& r = report_;
+  if (r.abort != RunReport::Abort::None || r.commands > 0 || r.pauses > 0 || r.checked.empty()) return {};
+  TextPicker texts(language_);
+  const std::string& variable = r.checked.front();
+  auto label = host_.Variable(variable)->Label();
+  std::string shown = Trimmed(label ? texts(*label) : variable);
+  if (shown.empty()) shown = variable;
+  // The service access codes open the service level; a method that stops after looking at the
+  // locking found it closed.
+  if (variable == kSecurityLocking) {
+    auto value = host_.Value(variable);
+    bool open = value.IsNumeric() && std::find(std::begin(kServiceAccessCodes), std::end(kServiceAccessCodes),
+                                               value.ToInteger()) != std::end(kServiceAccessCodes);
+    if (!open) return Say("service access is closed: enter the access code in") + " " + shown;
+  }
+  return Say("it stopped after reading") + " " + shown + " = " + DisplayValue(host_, variable, texts).Shown();
 }
 
 std::string MethodSession::FormatValue(const std::string& variable) { return ValueText(host_, variable, language_); }

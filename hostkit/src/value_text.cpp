@@ -1,11 +1,14 @@
 #include "hostkit/value_text.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "qvs/hart/trace.hpp"
 
 namespace hostkit {
 
+using hart::Ref;
 using hart::Variant;
 
 std::string Trimmed(std::string_view s) {
@@ -13,6 +16,16 @@ std::string Trimmed(std::string_view s) {
   if (b == std::string_view::npos) return {};
   std::size_t e = s.find_last_not_of(" \t\r\n");
   return std::string(s.substr(b, e - b + 1));
+}
+
+std::size_t DisplayWidth(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string PadRight(const std::string& text, std::size_t width) {
+  std::size_t w = DisplayWidth(text);
+  return w >= width ? text : text + std::string(width - w, ' ');
 }
 
 std::string WithDisplayFormat(std::string_view format, const Variant& value) {
@@ -66,6 +79,89 @@ std::string UnitText(Host& host, const std::string& variable, Language language)
     }
   }
   return {};
+}
+
+namespace {
+
+// The unit relations' members and their unit variables.
+std::string UnitOf(Host& host, const Ref<hart::IVariable>& v, const std::string& variable, TextPicker& texts) {
+  if (auto unit = v->ConstantUnit(); unit && !unit->empty()) return Trimmed(texts(*unit));
+  for (const auto& name : host.Names(Kind::Relation)) {
+    auto item = host.FindOfKind(Kind::Relation, name);
+    if (item->Reference()->Kind() != hart::kUnitRelationKind) continue;
+    auto relation = hart::As<hart::IUnitRelation>(host.Compute(Kind::Relation, name, host.NewObject(Kind::Relation, name)));
+    auto members = relation->Members();
+    for (std::int32_t i = 0; members && i < members->Count(); ++i) {
+      if (members->Item(i)->Name() != variable) continue;
+      auto unit_variable = relation->UnitVariable();
+      return unit_variable ? DisplayValue(host, unit_variable->Name(), texts).text : std::string();
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ValueDisplay::Shown() const {
+  std::string out = text;
+  if (!code.empty()) out += " (" + code + ")";
+  if (!unit.empty()) out += " " + unit;
+  return out;
+}
+
+ValueDisplay DisplayValue(Host& host, const std::string& variable, TextPicker& texts) {
+  host.Variable(variable);  // HostFailure for an unknown name
+  host.Rebuild(Kind::Variable, variable);
+  hart::Trace::Pause quiet;
+  auto v = host.Variable(variable);
+  ValueDisplay d;
+  d.value = v->Value().Deref();
+  d.held = v->HoldsValue();
+  hart::Object obj(v.shared());
+  d.valid = host.DataModel()->ComputeVarValidity(host.AsKernel(), host.AsComponentModel(), variable, obj);
+  if (!d.held) {
+    d.value = Variant();
+    d.text = "(no value)";
+    return d;
+  }
+  auto type_spec = v->TypeSpec();
+  auto type = type_spec->TypeCode();
+  if (d.value.type() == Variant::Type::String) {
+    d.text = "\"" + d.value.ToDisplayString() + "\"";
+    return d;
+  }
+  if (type == static_cast<std::int32_t>(hart::TypeCode::Enumerated) && d.value.IsNumeric()) {
+    d.code = d.value.ToDisplayString();
+    if (auto entry = type_spec->EnumValue(static_cast<std::int32_t>(d.value.ToInteger()))) {
+      d.text = Trimmed(texts(entry->Description()));
+    } else {
+      d.text = "no entry";
+    }
+    return d;
+  }
+  if (type == static_cast<std::int32_t>(hart::TypeCode::BitEnumerated) && d.value.IsNumeric()) {
+    auto bits = d.value.ToInteger();
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%02llX", static_cast<unsigned long long>(bits));
+    d.code = hex;
+    std::vector<std::string> set;
+    for (const auto& entry : type_spec->BitEnumValues()) {
+      if (!(bits & entry->Mask())) continue;
+      std::string text = Trimmed(texts(entry->Description()));
+      set.push_back(text.empty() ? "bit " + std::to_string(entry->Mask()) : text);
+    }
+    for (const auto& t : set) d.text += (d.text.empty() ? "" : ", ") + t;
+    if (d.text.empty()) d.text = "none set";
+    return d;
+  }
+  d.text = Trimmed(WithDisplayFormat(type_spec->DisplayFormat().value_or(""), d.value));
+  d.unit = UnitOf(host, v, variable, texts);
+  return d;
+}
+
+ValueDisplay DisplayValue(Host& host, const std::string& variable, Language language) {
+  TextPicker texts(language);
+  return DisplayValue(host, variable, texts);
 }
 
 }  // namespace hostkit

@@ -25,7 +25,7 @@ TEST_F(DdhostDeviceTest, DistanceLimitsFollowTheUnitTheDeviceHolds) {
   ASSERT_EQ(Run("write vh85_select_distance_unit=44").status, 0);
   Result accepted = Run("write vh01_empty_calibration=40");
   EXPECT_EQ(accepted.status, 0) << accepted.err;
-  EXPECT_EQ(accepted.out, "vh01_empty_calibration = 40.0 FEET\n");
+  EXPECT_EQ(accepted.out, "vh01_empty_calibration = 40.000 FEET\n");
 }
 
 TEST_F(DdhostDeviceTest, TheServiceAccessCodeOpensTheServiceValues) {
@@ -68,7 +68,7 @@ TEST_F(DdhostDeviceTest, BadDevicesAndStateFilesAreUsageErrors) {
 TEST_F(DdhostDeviceTest, WriteRunsTheVariablesEditActions) {
   Result sort = Run("write activate_sort=0 --frames");
   ASSERT_EQ(sort.status, 0) << sort.err;
-  EXPECT_EQ(sort.out, "activate_sort = 1 (HOLD)\n");
+  EXPECT_EQ(sort.out, "activate_sort = HOLD (1)\n");
   EXPECT_NE(sort.err.find("8F 02 00 00"), std::string::npos) << "143 carries START: " << sort.err;
   auto written = sort.err.find("- writing activate_sort with command 143: response code 0");
   auto toggled = sort.err.find("- edit action toggle_activate_variable (after writing activate_sort)");
@@ -77,7 +77,7 @@ TEST_F(DdhostDeviceTest, WriteRunsTheVariablesEditActions) {
 
   Result lin = Run("write vh20_type_of_lin=linear");
   ASSERT_EQ(lin.status, 0) << lin.err;
-  EXPECT_EQ(lin.out, "vh20_type_of_lin = 0 (LINEAR)\n");
+  EXPECT_EQ(lin.out, "vh20_type_of_lin = LINEAR (0)\n");
   auto action = lin.err.find("- edit action send_lin_info (before writing vh20_type_of_lin)");
   ASSERT_NE(action, std::string::npos) << lin.err;
   EXPECT_LT(action, lin.err.find("- writing vh20_type_of_lin with command 145")) << lin.err;

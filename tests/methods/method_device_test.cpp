@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "hostkit/device/simulated_transmitter.hpp"
+#include "hostkit/hart/frame.hpp"
 #include "hostkit/device/transport.hpp"
 #include "hostkit/hart/device_link.hpp"
 #include "hostkit/hart/hart_channel.hpp"
@@ -20,8 +21,9 @@ using hostkit::MethodEnd;
 class ClockUser final : public hostkit::MethodUser {
  public:
   explicit ClockUser(double& now) : now_(now) {}
-  std::optional<std::string> Ask(const std::string& prompt, const std::string&) override {
+  std::optional<std::string> Ask(const std::string& prompt, const std::string& current) override {
     log.push_back("ask " + prompt);
+    currents.push_back(current);
     if (answers.empty()) return std::nullopt;
     auto a = answers.front();
     answers.pop_front();
@@ -37,6 +39,7 @@ class ClockUser final : public hostkit::MethodUser {
   bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
 
   std::deque<std::string> answers;
+  std::vector<std::string> currents;  // the value each prompt offered
   int delays = 0;
   std::vector<std::string> log;
 
@@ -44,13 +47,34 @@ class ClockUser final : public hostkit::MethodUser {
   double& now_;
 };
 
+// The simulated transmitter, keeping every request frame it was sent.
+class RecordingTransport final : public hostkit::device::Transport {
+ public:
+  explicit RecordingTransport(std::shared_ptr<hostkit::device::SimulatedTransmitter> device) : inner_(std::move(device)) {}
+  std::optional<hostkit::comm::Bytes> Exchange(hostkit::comm::ByteView request) override {
+    requests.push_back(hostkit::comm::ParseFrame(request));
+    return inner_.Exchange(request);
+  }
+  std::string Describe() const override { return inner_.Describe(); }
+  // The data of the first request of command `number`; empty when none was sent.
+  hostkit::comm::Bytes FirstRequest(std::uint8_t number) const {
+    for (const auto& f : requests)
+      if (f.command == number) return f.data;
+    return {};
+  }
+  std::vector<hostkit::comm::Frame> requests;
+
+ private:
+  hostkit::device::InProcessTransport inner_;
+};
+
 class OnTheDevice : public ::testing::Test {
  protected:
   void SetUp() override {
     device_ = std::make_shared<hostkit::device::SimulatedTransmitter>([this] { return now_; });
     host_ = hostkit::Host::OpenDefault();
-    channel_ = std::make_shared<hostkit::comm::HartChannel>(
-        host_, std::make_shared<hostkit::device::InProcessTransport>(device_));
+    transport_ = std::make_shared<RecordingTransport>(device_);
+    channel_ = std::make_shared<hostkit::comm::HartChannel>(host_, transport_);
     link_ = hostkit::comm::DeviceLink::Attach(host_, channel_);
     session_ = hostkit::MethodSession::Create(*host_, *channel_, user_);
     session_->Install();
@@ -59,6 +83,7 @@ class OnTheDevice : public ::testing::Test {
   double now_ = 1.8e9;
   std::shared_ptr<hostkit::device::SimulatedTransmitter> device_;
   std::shared_ptr<hostkit::Host> host_;
+  std::shared_ptr<RecordingTransport> transport_;
   std::shared_ptr<hostkit::comm::HartChannel> channel_;
   std::shared_ptr<hostkit::comm::DeviceLink> link_;
   ClockUser user_{now_};
@@ -118,6 +143,79 @@ TEST_F(OnTheDevice, StartingTheSortLeavesActivateSortOnHold) {
   hostkit::EditVariable(*session_, "activate_sort", qvs::hart::Variant::I4(0));
   EXPECT_EQ(host_->Value("activate_sort"), qvs::hart::Variant::I4(1));
   EXPECT_TRUE(user_.Logged("note writing activate_sort with command 143: response code 0"));
+}
+
+// The range write of a recording is refused while the device is write protected: the method's
+// own error branch shows the response, its 2-second notice, and aborts itself before any
+// countdown. Without protection the countdown runs to its end.
+TEST_F(OnTheDevice, TdtWatchHandlesARefusedRangeWriteItself) {
+  struct Case {
+    int write_protect;
+    MethodEnd end;
+    hostkit::RunReport::Abort abort;
+    bool error_branch;
+    double range_after;
+  };
+  for (const Case& c : {Case{1, MethodEnd::Aborted, hostkit::RunReport::Abort::Method, true, 0},
+                        Case{0, MethodEnd::Normal, hostkit::RunReport::Abort::None, false, 2.5}}) {
+    SCOPED_TRACE("write protect " + std::to_string(c.write_protect));
+    SetUp();
+    user_.log.clear();
+    user_.currents.clear();
+    device_->SetNumber("write_protect", c.write_protect);
+    device_->SetNumber("vh30_evaluation_mode", 4);
+    device_->SetNumber("vh31_auto_suppr_range", 0);
+    user_.answers = {"2.5"};
+    user_.delays = 100;
+    EXPECT_EQ(session_->Run("tdt_watch"), c.end);
+    EXPECT_EQ(session_->LastRun().abort, c.abort);
+    EXPECT_EQ(user_.Logged("show In write protect mode"), c.error_branch);
+    EXPECT_EQ(user_.Logged("delay Aborting method due to last error"), c.error_branch);
+    EXPECT_EQ(user_.Logged("note tdt_watch aborts itself"), c.error_branch);
+    EXPECT_FALSE(user_.Logged("note abort method abort_countdown_TDT"));
+    EXPECT_DOUBLE_EQ(device_->Number("vh31_auto_suppr_range"), c.range_after);
+  }
+}
+
+// A code the command does not list still aborts a method that set no reaction; one it lists is
+// the method's to handle (the display loop of sim_level goes on after a refused write).
+TEST_F(OnTheDevice, RefusedSimulationWritesLeaveTheLoopRunning) {
+  device_->SetNumber("vh80_operating_mode", 7);
+  device_->SetNumber("write_protect", 1);
+  user_.answers = {"12.5", "3.25"};
+  EXPECT_EQ(session_->Run("sim_level"), MethodEnd::Aborted);
+  EXPECT_EQ(session_->LastRun().abort, hostkit::RunReport::Abort::User);
+  EXPECT_TRUE(session_->LastRun().refused);
+  // The prompt after a refusal offers the device's value, not the refused one.
+  auto asks = std::count_if(user_.log.begin(), user_.log.end(),
+                            [](const std::string& l) { return l.starts_with("ask SIM. LEVEL"); });
+  EXPECT_EQ(asks, 3);
+  EXPECT_EQ(user_.currents.at(1), user_.currents.at(0));
+  EXPECT_EQ(user_.currents.at(2), user_.currents.at(0));
+  EXPECT_NE(user_.currents.at(1).find(" METER"), std::string::npos) << user_.currents.at(1);
+}
+
+// The unit code a write carries along is the one the device reports for that element now, not
+// one left from reading another element.
+TEST_F(OnTheDevice, TheFirstSimulationWriteCarriesTheDevicesUnitCode) {
+  device_->SetNumber("vh80_operating_mode", 7);
+  link_->Read("vh04_output_damping");  // element of another unit (seconds) read before
+  ASSERT_NE(host_->Value("unit_code").ToInteger(), 45);
+  user_.answers = {"12.5"};
+  EXPECT_EQ(session_->Run("sim_level"), MethodEnd::Aborted);
+  auto request = transport_->FirstRequest(145);
+  ASSERT_EQ(request.size(), 6u);  // index, unit code, value
+  EXPECT_EQ(request[1], 45) << "unit code of the first write";
+  EXPECT_DOUBLE_EQ(device_->Number("vh97_simulation_level"), 12.5);
+  EXPECT_TRUE(user_.Logged("note writes SIM. LEVEL = 12.500 METER"));
+}
+
+TEST_F(OnTheDevice, ALockedCalibrationSaysWhyItDidNothing) {
+  EXPECT_EQ(session_->Run("calib_current_4ma"), MethodEnd::Normal);
+  EXPECT_EQ(session_->Unfinished(), "service access is closed: enter the access code in SECURITY LOCKING");
+  host_->SetValue("vh89_security_locking", qvs::hart::Variant::I4(863));
+  EXPECT_EQ(session_->Run("calib_current_4ma"), MethodEnd::Aborted);
+  EXPECT_EQ(session_->Unfinished(), "");
 }
 
 }  // namespace

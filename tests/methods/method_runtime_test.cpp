@@ -97,18 +97,23 @@ TEST_F(MethodRuntime, SimulatedLevelIsWrittenWithTheEnteredValue) {
   EXPECT_EQ(Session(channel, Language::German)->Run("sim_level"), MethodEnd::Aborted);
   EXPECT_EQ(channel.sent, (std::vector<std::string>{"145 variable_array_index=151 vh97_simulation_level=12.5",
                                                     "145 variable_array_index=151 vh97_simulation_level=20.0"}));
+  // Host messages in German too; each write names what it writes; after a refusal the prompt
+  // offers the value the device kept.
   const std::vector<std::string> expected = {
+      "note abort eingeben oder Strg-C drücken, um die Methode zu verlassen",
       "ask SIM. FUELLSTAND [ 0.000 FEET]",
-      "note command 145 write_member_of_variable_array_with_unit: response code 0",
+      "note schreibt SIM. FUELLSTAND = 12.500 FEET",
+      "note Kommando 145 write_member_of_variable_array_with_unit: Antwortcode 0",
       "ask SIM. FUELLSTAND [12.500 FEET]",
       "show vh97_simulation_level: 200 is out of range (must be between -32.81 and 114.835)",
       "ask SIM. FUELLSTAND [12.500 FEET]",
       "show vh97_simulation_level: -40 is out of range (must be between -32.81 and 114.835)",
       "ask SIM. FUELLSTAND [12.500 FEET]",
-      "note command 145 write_member_of_variable_array_with_unit: response code 3 (Wert war zu hoch)",
+      "note schreibt SIM. FUELLSTAND = 20.000 FEET",
+      "note Kommando 145 write_member_of_variable_array_with_unit: Antwortcode 3 (Wert war zu hoch)",
       "show Wert war zu hoch",
-      "ask SIM. FUELLSTAND [20.000 FEET]",
-      "note sim_level aborted by the user"};
+      "ask SIM. FUELLSTAND [12.500 FEET]",
+      "note sim_level vom Benutzer abgebrochen"};
   EXPECT_EQ(user_.log, expected);
 }
 
@@ -204,12 +209,16 @@ const auto kHandBackAll = [](hart::IMethodRuntime& r) {
   r.SetCommStatusReaction(255, 0);
   r.SetDeviceStatusReaction(255, 0);
 };
+const auto kAbortOnCodes = [](hart::IMethodRuntime& r) { r.SetAllResponseCodesReaction(1); };
 const auto kAbortOnStatus = [](hart::IMethodRuntime& r) { r.SetDeviceStatusReaction(0x40, 1); };
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, Reactions,
     ::testing::Values(Reaction{"success", kDefaults, Code(0), false, 0},
-                      Reaction{"refusedByDefault", kDefaults, Code(16), true, 0},
+                      // Until the method sets a reaction, the codes its command lists are its own.
+                      Reaction{"listedCodeByDefault", kDefaults, Code(16), false, 0},
+                      Reaction{"unlistedCodeByDefault", kDefaults, Code(99), true, 0},
+                      Reaction{"listedCodeSetToAbort", kAbortOnCodes, Code(16), true, 0},
                       Reaction{"refusedHandedBack", kHandBackAll, Code(16), false, 0},
                       Reaction{"noDeviceByDefault", kDefaults, {false, 0, 0, "timeout"}, true, 1},
                       Reaction{"noDeviceHandedBack", kHandBackAll, {false, 0, 0, "timeout"}, false, 1},

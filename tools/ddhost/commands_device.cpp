@@ -29,6 +29,7 @@ struct Options {
   DeviceChoice link;  // sim unless --device names another
   int polling_address = 0;
   bool json = false;
+  std::string lang;                   // read
   std::vector<std::string> names;     // read
   std::vector<std::string> settings;  // write
   std::string out;                    // upload
@@ -51,43 +52,33 @@ struct Session {
   void Close() { connection->Close(); }
 };
 
-bool Valid(hostkit::Host& host, const std::string& name) {
-  hart::Object obj(host.Variable(name).shared());
-  return host.DataModel()->ComputeVarValidity(host.AsKernel(), host.AsComponentModel(), name, obj);
-}
-
-// A value as the device gave it, with its entry text or its unit.
-std::string Shown(hostkit::Host& host, const std::string& name, const hart::Variant& value) {
-  std::string text = value.ToDisplayString();
-  if (value.type() == hart::Variant::Type::String) return "\"" + text + "\"";
-  if (!value.IsNumeric()) return text;
-  std::string entry = hostkit::ValueText(host, name, hostkit::Language::English);  // builds the variable
-  hart::Trace::Pause quiet;
-  if (host.Variable(name)->TypeSpec()->TypeCode() == static_cast<std::int32_t>(hart::TypeCode::Enumerated)) return text + " (" + entry + ")";
-  if (auto unit = hostkit::UnitText(host, name, hostkit::Language::English); !unit.empty()) text += " " + unit;
-  return text;
+// A value as every output prints it: display format, entry text and number, unit.
+std::string Shown(hostkit::Host& host, const std::string& name, const hart::Variant&) {
+  return hostkit::DisplayValue(host, name).Shown();
 }
 
 int Read(const Global& g, const Options& o) {
+  hostkit::TextPicker texts(LanguageOption(o.lang));
   Session s(g, o);
-  for (const auto& name : o.names)
-    if (!s.host->Find(name, hart::kVariableKind)) throw UsageError("unknown variable '" + name + "'");
+  std::vector<std::string> names;
+  for (const auto& typed : o.names) names.push_back(ResolveItem(*s.host, Kind::Variable, typed));
   Json out = Json::object();
-  for (const auto& name : o.names) {
-    hart::Variant value;
+  for (const auto& name : names) {
     try {
-      value = s.Link().Read(name);
+      s.Link().Read(name);
     } catch (const ValueError& e) {
       throw UsageError(e.what());
     }
-    bool valid = Valid(*s.host, name);
+    auto shown = hostkit::DisplayValue(*s.host, name, texts);
     if (o.json) {
-      out[name] = {{"value", hostkit::VariantJson(value)}, {"valid", valid}};
+      out[name] = {{"value", hostkit::VariantJson(shown.value)}, {"display", shown.text}, {"code", shown.code},
+                   {"unit", shown.unit}, {"valid", shown.valid}};
     } else {
-      std::cout << name << " = " << Shown(*s.host, name, value) << (valid ? "" : "  (not valid now)") << "\n";
+      std::cout << name << " = " << shown.Shown() << (shown.valid ? "" : "  (not valid now)") << "\n";
     }
   }
   if (o.json) std::cout << out.dump(2) << "\n";
+  if (texts.FellBack()) (o.json ? std::cerr : std::cout) << texts.FallbackNote() << "\n";
   s.Close();
   return 0;
 }
@@ -303,7 +294,8 @@ void AddDeviceCommands(CLI::App& app, const Global& g, Commands& out) {
   auto o = std::make_shared<Options>();
   auto* read = app.add_subcommand("read", "read variables from the device");
   read->add_option("names", o->names, "variable names")->required();
-  read->add_flag("--json", o->json, "print JSON");
+  read->add_flag("--json", o->json, "print JSON: value, display text, entry number or bits, unit, validity");
+  AddLanguageOption(read, o->lang);
   AddConnectionOptions(read, *o);
   out.push_back({read, [&g, o] { return Read(g, *o); }});
 

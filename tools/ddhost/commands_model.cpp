@@ -6,7 +6,9 @@
 
 #include "ddhost.hpp"
 #include "hostkit/entries.hpp"
+#include "hostkit/names.hpp"
 #include "hostkit/show.hpp"
+#include "hostkit/value_text.hpp"
 #include "hostkit/values.hpp"
 #include "hostkit/version_info.hpp"
 #include "qvs/hart/trace.hpp"
@@ -28,9 +30,23 @@ Kind ParseKindOrFail(const std::string& word) {
 }
 
 void RequireItem(hostkit::Host& host, Kind kind, const std::string& name) {
-  if (!host.FindOfKind(kind, name))
-    throw UsageError("no " + std::string(hostkit::KindWord(kind)) + " named '" + name + "'");
+  if (host.FindOfKind(kind, name)) return;
+  std::string message = "no " + std::string(hostkit::KindWord(kind)) + " named '" + name + "'";
+  auto near = hostkit::SuggestNames(host, kind, name);
+  for (std::size_t i = 0; i < near.size(); ++i)
+    message += (i == 0 ? " (did you mean '" : (i + 1 == near.size() ? "' or '" : "', '")) + near[i];
+  if (!near.empty()) message += "'?)";
+  throw UsageError(message);
 }
+
+std::string ResolveItem(hostkit::Host& host, Kind kind, const std::string& typed) {
+  if (host.FindOfKind(kind, typed)) return typed;
+  if (auto name = hostkit::NameOfLabel(host, kind, typed)) return *name;
+  RequireItem(host, kind, typed);
+  return typed;
+}
+
+void RequireVariable(hostkit::Host& host, const std::string& name) { RequireItem(host, Kind::Variable, name); }
 
 Json ApplySettings(hostkit::Host& host, const std::vector<std::string>& settings) {
   Json values = Json::object();
@@ -56,6 +72,7 @@ struct Options {
   std::string kind;
   std::string name;
   bool summary = false;
+  std::string lang;
   DeviceChoice device;
 };
 
@@ -151,18 +168,40 @@ int Items(const Global& g, const Options& o) {
   return 0;
 }
 
+// The item's texts (labels, helps, entry descriptions) in one language, for a person.
+void PickTexts(Json& item, hostkit::TextPicker& texts) {
+  if (item.is_array()) {
+    for (auto& x : item) PickTexts(x, texts);
+    return;
+  }
+  if (!item.is_object()) return;
+  for (auto& [key, value] : item.items()) {
+    if (value.is_string() && (key == "label" || key == "help" || key == "description")) {
+      value = texts(value.get<std::string>());
+    } else {
+      PickTexts(value, texts);
+    }
+  }
+}
+
 int Show(const Global& g, const Options& o) {
+  hostkit::TextPicker texts(LanguageOption(o.lang));
   auto host = OpenHost(g);
   Kind kind = ParseKindOrFail(o.kind);
-  RequireItem(*host, kind, o.name);
+  std::string name = ResolveItem(*host, kind, o.name);
   ApplySettings(*host, o.settings);
   auto connection = ConnectIfAsked(host, o.device);
-  Json item = hostkit::BuildItemJson(*host, kind, o.name);
+  Json item = hostkit::BuildItemJson(*host, kind, name);
   if (o.json) {
     std::cout << item.dump(2) << "\n";
   } else {
+    PickTexts(item, texts);
     std::cout << hostkit::ShowItem(kind, item);
+    // The current value, printed as read and tree print it, when there is one.
+    if (kind == Kind::Variable && (connection || host->Variable(name)->HoldsValue()))
+      std::cout << "value: " << hostkit::DisplayValue(*host, name, texts).Shown() << "\n";
     for (const auto& line : host->ErrorLog()->Lines()) std::cout << "error log: " << line << "\n";
+    if (texts.FellBack()) std::cout << texts.FallbackNote() << "\n";
   }
   if (connection) connection->Close();
   return 0;
@@ -216,9 +255,10 @@ void AddModelCommands(CLI::App& app, const Global& g, Commands& out) {
 
   auto* show = app.add_subcommand("show", "one item's attributes after its Compute operation");
   show->add_option("kind", o->kind, "variable, command, menu, method, relation, array or collection")->required();
-  show->add_option("name", o->name, "item name (exact, case-sensitive)")->required();
+  show->add_option("name", o->name, "item name (exact, case-sensitive), or its label")->required();
   show->add_option("--set", o->settings, "NAME=VALUE: a current value before building (repeatable)");
-  show->add_flag("--json", o->json, "print JSON");
+  show->add_flag("--json", o->json, "print JSON (the model's texts in every language)");
+  AddLanguageOption(show, o->lang);
   AddDeviceChoice(show, o->device, kDeviceHelp);
   out.push_back({show, [&g, o] { return Show(g, *o); }});
 

@@ -2,6 +2,9 @@
 // the answers from a script, and prints what happened.
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <iostream>
@@ -15,6 +18,7 @@
 #include "hostkit/input_file.hpp"
 #include "hostkit/language.hpp"
 #include "hostkit/method_runtime.hpp"
+#include "hostkit/value_text.hpp"
 
 namespace ddhost {
 
@@ -26,7 +30,7 @@ constexpr std::size_t kMaxAnswerFile = 1 << 20;
 struct RunOptions {
   std::string method;
   std::string input;
-  std::string lang = "en";
+  std::string lang;
   DeviceChoice link;  // sim unless --device names another
 };
 
@@ -52,13 +56,23 @@ class InterruptScope {
   struct sigaction previous_ = {};
 };
 
-// Waits `seconds` in steps of a tenth; false when Ctrl-C came meanwhile.
+// Waits `seconds`, watching the terminal: false when Ctrl-C came or "abort" was typed meanwhile
+// (other lines typed during a pause are ignored).
 bool WaitSeconds(std::int32_t seconds) {
-  for (std::int32_t step = 0; step < seconds * 10 && !interrupted; ++step) {
-    timespec tenth{0, 100'000'000};
-    nanosleep(&tenth, nullptr);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  std::string typed;
+  bool aborted = false;
+  while (!interrupted && !aborted && std::chrono::steady_clock::now() < until) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 100) <= 0 || !(input.revents & (POLLIN | POLLHUP))) continue;
+    char buffer[256];
+    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) break;  // end of input: the pause runs out as it would
+    typed.append(buffer, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = typed.find('\n')) != std::string::npos; typed.erase(0, end + 1))
+      aborted |= hostkit::Trimmed(typed.substr(0, end)) == "abort";
   }
-  bool passed = !interrupted;
+  bool passed = !interrupted && !aborted;
   interrupted = 0;
   return passed;
 }
@@ -85,11 +99,9 @@ class InterruptibleConsole final : public hostkit::MethodUser {
 };
 
 int RunMethod(const Global& g, const RunOptions& o) {
-  auto language = hostkit::ParseLanguage(o.lang);
-  if (!language) throw UsageError("--lang: unknown language '" + o.lang + "' (expected en, de, fr, it or ja)");
+  auto language = std::optional(LanguageOption(o.lang));
   auto host = OpenHost(g);
-  if (!host->FindOfKind(Kind::Method, o.method))
-    throw UsageError("no method named '" + o.method + "' (ddhost items method lists the 14 methods)");
+  const std::string method_name = ResolveItem(*host, Kind::Method, o.method);
 
   std::istringstream file;
   std::unique_ptr<hostkit::MethodUser> user;
@@ -123,24 +135,39 @@ int RunMethod(const Global& g, const RunOptions& o) {
   session->Install();
   auto method = host->ResolveMethod([&] {
     auto reference = hart::New<hart::IItemReference>();
-    reference->Assign(o.method, hart::kMethodKind);
+    reference->Assign(method_name, hart::kMethodKind);
     return reference;
   }());
-  std::cout << "run " << o.method << ": " << session->Pick(method->Label().value_or(o.method)) << " ("
+  std::cout << session->Say("run") << " " << method_name << ": " << session->Pick(method->Label().value_or(method_name)) << " ("
             << connection->DeviceTransport().Describe() << ")\n";
   hostkit::MethodEnd end;
   try {
     // Only the console turns Ctrl-C into an abort; a scripted run stops at Ctrl-C as usual.
     std::optional<InterruptScope> ctrl_c;
     if (interactive) ctrl_c.emplace();
-    end = session->Run(o.method);
+    end = session->Run(method_name);
   } catch (const hostkit::ScriptError& e) {
     connection->Close();
     throw UsageError(std::string("--input: ") + e.what());
   }
+  std::string why = session->Unfinished();
   connection->Close();
-  std::cout << o.method << (end == hostkit::MethodEnd::Aborted ? " ended by abort" : " ended") << "\n";
-  return 0;
+  const auto& report = session->LastRun();
+  std::cout << method_name << " ";
+  if (!why.empty()) {
+    std::cout << session->Say("ended without doing its work") << ": " << why;
+  } else {
+    std::cout << session->Say(end == hostkit::MethodEnd::Aborted ? "ended by abort" : "ended");
+  }
+  if (why.empty() && report.refused && report.abort != hostkit::RunReport::Abort::Runtime) {
+    std::cout << ": " << session->Say("the device refused the last value");
+  }
+  std::cout << "\n";
+  // 0: it ran to its end or the user left it; 1: the device refused or did not answer, or the
+  // method gave up on an error.
+  bool failed = report.abort == hostkit::RunReport::Abort::Runtime ||
+                report.abort == hostkit::RunReport::Abort::Method || report.refused || report.no_reply;
+  return failed ? 1 : 0;
 }
 
 }  // namespace
@@ -148,11 +175,11 @@ int RunMethod(const Global& g, const RunOptions& o) {
 void AddRunCommand(CLI::App& app, const Global& g, Commands& out) {
   auto o = std::make_shared<RunOptions>();
   auto* run = app.add_subcommand("run", "run a device method against the device");
-  run->add_option("method", o->method, "method name (exact, case-sensitive)")->required();
+  run->add_option("method", o->method, "method name (exact, case-sensitive), or its label")->required();
   run->add_option("--input", o->input,
                   "answers from FILE (or - for standard input): one line per prompt (a value, or abort) and per "
                   "delay (empty or ok, or abort); the end of the input aborts");
-  run->add_option("--lang", o->lang, "language of prompts and texts: en, de, fr, it, ja (default en)");
+  AddLanguageOption(run, o->lang);
   AddDeviceChoice(run, o->link, kLinkDeviceHelp);
   out.push_back({run, [&g, o] { return RunMethod(g, *o); }});
 }

@@ -14,7 +14,7 @@ namespace {
 
 struct Options {
   std::string menu = "root_menu";
-  std::string language = "en";
+  std::string language;
   std::vector<std::string> settings;
   DeviceChoice device;
 };
@@ -35,8 +35,7 @@ void RequireMenu(hostkit::Host& host, const std::string& name) {
 }
 
 int Tree(const Global& g, const Options& o) {
-  auto language = hostkit::ParseLanguage(o.language);
-  if (!language) throw UsageError("--lang: unknown language '" + o.language + "' (expected en, de, fr, it or ja)");
+  auto language = std::optional(LanguageOption(o.language));
   auto host = OpenHost(g);
   RequireMenu(*host, o.menu);
   ApplySettings(*host, o.settings);
@@ -45,11 +44,9 @@ int Tree(const Global& g, const Options& o) {
   hostkit::TreeOptions options{.language = *language, .variable_note = {}};
   if (connection) {
     options.variable_note = [&](const std::string& name, const hart::Ref<hart::IVariable>&) {
-      std::string value = hostkit::ValueText(*host, name, *language);
-      if (!host->Variable(name)->HoldsValue()) return std::string("  = (no value from the device)");
-      std::string text = "  = " + value;
-      if (auto unit = hostkit::UnitText(*host, name, *language); !unit.empty()) text += " " + unit;
-      return text;
+      auto shown = hostkit::DisplayValue(*host, name, *language);
+      if (!shown.held) return std::string("  = (no value from the device)");
+      return "  = " + shown.Shown();
     };
   }
   auto tree = hostkit::RenderTree(*host, o.menu, options);
@@ -65,7 +62,7 @@ void AddTreeCommand(CLI::App& app, const Global& g, Commands& out) {
   auto o = std::make_shared<Options>();
   auto* tree = app.add_subcommand("tree", "a menu and every sub-menu below it, with labels, kinds and variable details");
   tree->add_option("menu", o->menu, "menu name (exact, case-sensitive; default root_menu)");
-  tree->add_option("--lang", o->language, "language of the labels: en, de, fr, it or ja (default en)");
+  AddLanguageOption(tree, o->language);
   tree->add_option("--set", o->settings, "NAME=VALUE: a current value before building (repeatable)");
   AddDeviceChoice(tree, o->device,
                   std::string("read current values from a device (") + kDeviceForms + ") and show each variable's value");

@@ -107,4 +107,16 @@ std::unique_ptr<hostkit::device::Connection> ConnectIfAsked(std::shared_ptr<host
   return Connect(std::move(host), ToConnectOptions(choice, 0));
 }
 
+void AddLanguageOption(CLI::App* app, std::string& code) {
+  app->add_option("--lang", code,
+                  "language of labels and texts: en, de, fr, it or ja (default: the locale's, else en)");
+}
+
+hostkit::Language LanguageOption(const std::string& code) {
+  if (code.empty()) return hostkit::LanguageFromEnvironment();
+  auto language = hostkit::ParseLanguage(code);
+  if (!language) throw UsageError("--lang: unknown language '" + code + "' (expected en, de, fr, it or ja)");
+  return *language;
+}
+
 }  // namespace ddhost

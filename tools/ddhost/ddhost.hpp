@@ -11,6 +11,7 @@
 
 #include "hostkit/device/connection.hpp"
 #include "hostkit/host.hpp"
+#include "hostkit/language.hpp"
 #include "hostkit/model_json.hpp"
 
 namespace ddhost {
@@ -40,7 +41,12 @@ using Commands = std::vector<Command>;
 
 std::shared_ptr<hostkit::Host> OpenHost(const Global& g);
 Kind ParseKindOrFail(const std::string& word);
+// UsageError for a name no item of the kind bears, with the nearest names as suggestions.
 void RequireItem(hostkit::Host& host, Kind kind, const std::string& name);
+// The item's name for what a user typed: its name, or a label (any language, case aside) that
+// one item of the kind bears. UsageError with suggestions otherwise.
+std::string ResolveItem(hostkit::Host& host, Kind kind, const std::string& typed);
+void RequireVariable(hostkit::Host& host, const std::string& name);
 // Applies NAME=VALUE settings as current values; returns them as JSON. UsageError for bad ones.
 Json ApplySettings(hostkit::Host& host, const std::vector<std::string>& settings);
 
@@ -79,6 +85,11 @@ hostkit::device::ConnectOptions ToConnectOptions(const DeviceChoice& choice, std
 std::unique_ptr<hostkit::device::Connection> ConnectIfAsked(std::shared_ptr<hostkit::Host> host,
                                                             const DeviceChoice& choice);
 
+// --lang of a command that prints labels and texts: en, de, fr, it or ja; empty (the default)
+// takes the language of the environment's locale, else English. UsageError for another code.
+void AddLanguageOption(CLI::App* app, std::string& code);
+hostkit::Language LanguageOption(const std::string& code);
+
 // Command groups, each in its own file.
 void AddModelCommands(CLI::App& app, const Global& g, Commands& out);   // info, items, show, dump, trace
 void AddTreeCommand(CLI::App& app, const Global& g, Commands& out);     // tree
@@ -87,5 +98,12 @@ void AddRunCommand(CLI::App& app, const Global& g, Commands& out);      // run
 void AddServeCommand(CLI::App& app, const Global& g, Commands& out);    // serve
 void AddPskCommands(CLI::App& app, Commands& out);                       // psk new
 void AddLinkCommands(CLI::App& app, const Global& g, Commands& out);     // simulate, identify, scan
+void AddStatusCommands(CLI::App& app, const Global& g, Commands& out);  // status, monitor
+void AddNameCommands(CLI::App& app, const Global& g, Commands& out);    // find, completion
+// Before parsing: a first word that is no subcommand is bad input, with the nearest subcommand
+// suggested. Returns the message, or empty when the command line names a subcommand.
+std::string CheckSubcommand(const CLI::App& app, int argc, char** argv);
+// The version line: ddhost's and the driver's.
+std::string VersionText();
 
 }  // namespace ddhost

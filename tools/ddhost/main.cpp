@@ -21,6 +21,13 @@ int main(int argc, char** argv) {
   ddhost::AddServeCommand(app, global, commands);
   ddhost::AddPskCommands(app, commands);
   ddhost::AddLinkCommands(app, global, commands);
+  ddhost::AddStatusCommands(app, global, commands);
+  ddhost::AddNameCommands(app, global, commands);
+  app.set_version_flag("--version", [] { return ddhost::VersionText(); }, "print ddhost's and the driver's version");
+  if (auto wrong = ddhost::CheckSubcommand(app, argc, argv); !wrong.empty()) {
+    std::cerr << "ddhost: " << wrong << "\n";
+    return 2;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

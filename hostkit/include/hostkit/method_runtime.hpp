@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -47,6 +48,18 @@ inline constexpr std::int32_t kSendNoDevice = 1;
 
 enum class MethodEnd { Normal, Aborted };
 
+// What one run of a method did: how it ended and what it sent and asked, for telling the user.
+struct RunReport {
+  enum class Abort { None, User, Runtime, Method };
+  Abort abort = Abort::None;   // who aborted it first: the user, the runtime's reactions, the body
+  std::string reason;          // why the runtime aborted it
+  int commands = 0;            // commands sent (abort methods included)
+  int pauses = 0;              // prompts and display pauses
+  bool refused = false;        // the last write sent was refused
+  bool no_reply = false;       // some command got no reply
+  std::vector<std::string> checked;  // variables the body read for a decision (IntegerValue), in order
+};
+
 // One user's session of running methods on one device. Install() makes it answer the host's
 // MethodContext; every runtime it hands out reaches the device, the user and the language of the
 // session. The host keeps only a weak reference: the session must outlive the methods it runs.
@@ -57,7 +70,26 @@ class MethodSession : public std::enable_shared_from_this<MethodSession> {
   void Install();
 
   // Runs a method's body to its end or its abort. HostFailure for a name no method bears.
+  // Until a method sets its reaction to response codes, a code its command lists is handed back
+  // to it (the body decides), a code the command does not list aborts it; no reply and
+  // communication errors abort it unless it chose otherwise.
   MethodEnd Run(const std::string& method);
+  // What the last Run did.
+  const RunReport& LastRun() const { return report_; }
+  RunReport& Report() { return report_; }  // for the runtimes
+  // Why a method that ended normally did not do its work, from what its body did (it sent
+  // nothing and asked nothing, after reading a value); empty when it did something.
+  std::string Unfinished();
+  // A message of the host's own in the session's language.
+  std::string Say(std::string_view english) const { return HostText(language_, english); }
+
+  // The variables a write command's request carries as values (index and information items
+  // aside); empty for a command that does not write.
+  std::vector<std::string> WrittenBy(std::int16_t number);
+  // A value entered at a prompt, held until the write that carries it is answered: kept when the
+  // device takes it, the value held before put back when the device refuses it.
+  void Entered(const std::string& variable);
+  void Answered(std::int16_t number, bool accepted);
 
   Host& host() { return host_; }
   CommandChannel& channel() { return channel_; }
@@ -101,6 +133,8 @@ class MethodSession : public std::enable_shared_from_this<MethodSession> {
   int runtimes_in_run_ = -1;  // runtimes handed out during Run; -1 outside
   std::shared_ptr<bool> top_aborted_;  // the abort flag of the running method's own runtime
   std::vector<std::string> variable_names_;
+  RunReport report_;
+  std::map<std::string, HeldValue> entered_;
 };
 
 // Edits a variable as the host does: runs its primary actions, writes the value with

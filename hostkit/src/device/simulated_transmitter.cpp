@@ -239,7 +239,16 @@ double SimulatedTransmitter::Number(std::string_view name) const {
   if (name == "disp_format_dist") return numbers_.at("vh85_select_distance_unit") == kUnitFeet ? 2 : 3;
   if (name == "disp_format_vol") return numbers_.at("dp_vh00");
   if (name == "vh07_echo_damping") return 42;
-  return 0;  // the transmitter-specific status bytes: no error to report
+  if (name.starts_with("xmtr_specific_status_")) return SpecificStatus(static_cast<std::size_t>(name.back() - '0'));
+  return 0;
+}
+
+std::uint8_t SimulatedTransmitter::SpecificStatus(std::size_t status_byte) const {
+  constexpr std::uint8_t kSimulationActive = 0x08;  // byte 1: "613: Operating Mode Simulation"
+  std::uint8_t bits = faults_.at(status_byte);
+  if (status_byte == 1 && static_cast<int>(numbers_.at("vh80_operating_mode")) == kSimulationMode)
+    bits |= kSimulationActive;
+  return bits;
 }
 
 std::string SimulatedTransmitter::Text(std::string_view name) const {
@@ -256,6 +265,8 @@ void SimulatedTransmitter::SetNumber(std::string_view name, double value) {
 
 std::uint8_t SimulatedTransmitter::StatusByte() const {
   std::uint8_t status = configuration_changed_ ? kConfigurationChanged : 0;
+  for (std::size_t i = 0; i < faults_.size(); ++i)
+    if (SpecificStatus(i)) status |= kMoreStatusAvailable;
   Measurement m = Measure(ProcessLevel(), numbers_, simulation_source_);
   if (m.saturated) status |= kLoopCurrentSaturated;
   if (m.fixed) status |= kLoopCurrentFixed;

@@ -1,5 +1,6 @@
 #include "hostkit/hart/hart_channel.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -135,7 +136,81 @@ SendOutcome HartChannel::Send(std::int16_t number) {
                     std::to_string(device::kLastUniversalCommand) + " are sent to it";
     return refused;
   }
+  RefreshInformation(number, name);
   return Exchange(number, name);
+}
+
+namespace {
+
+struct Layout {
+  std::int16_t number = -1;
+  std::int32_t operation = -1;
+  std::vector<std::string> index, info, reply;
+};
+
+Layout LayoutOf(Host& host, const std::string& name) {
+  constexpr std::int32_t kVariableItem = 1;
+  Layout layout;
+  auto command = ProbeCommand(host, name);
+  hart::Trace::Pause quiet;
+  auto transactions = command->Transactions();
+  layout.operation = command->Operation().value_or(-1);
+  layout.number = command->Number().value_or(-1);
+  if (!transactions || transactions->Count() == 0) return layout;
+  auto transaction = transactions->Item(0);
+  auto request = transaction->Request();
+  for (std::int32_t i = 0, n = request ? request->Count() : 0; i < n; ++i) {
+    auto item = request->Item(i);
+    if (item->Kind() != kVariableItem || !item->Reference()) continue;
+    if (item->IsIndex()) layout.index.push_back(item->Reference()->Name());
+    else if (item->IsInfo()) layout.info.push_back(item->Reference()->Name());
+  }
+  auto reply = transaction->Reply();
+  for (std::int32_t i = 0, n = reply ? reply->Count() : 0; i < n; ++i) {
+    auto item = reply->Item(i);
+    if (item->Kind() == kVariableItem && item->Reference()) layout.reply.push_back(item->Reference()->Name());
+  }
+  return layout;
+}
+
+}  // namespace
+
+// A request's information items (the unit code that goes with a value, say) are not the user's
+// to give: they carry what the device reports now for the element the request addresses, read
+// with the command that reports them just before. Only those items keep what that read brought.
+void HartChannel::RefreshInformation(std::int16_t number, const std::string& name) {
+  auto known = information_.find(number);
+  if (known == information_.end()) {
+    Information found;
+    Layout layout = LayoutOf(*host_, name);
+    found.items = layout.info;
+    if (!found.items.empty()) {
+      for (const auto& other : host_->Names(Kind::Command)) {
+        Layout candidate = LayoutOf(*host_, other);
+        if (candidate.operation != kReadOperation || candidate.index != layout.index || other == name) continue;
+        bool reports = std::all_of(found.items.begin(), found.items.end(), [&](const std::string& item) {
+          return std::find(candidate.reply.begin(), candidate.reply.end(), item) != candidate.reply.end();
+        });
+        if (!reports) continue;
+        found.read = candidate.number;
+        break;
+      }
+    }
+    known = information_.emplace(number, std::move(found)).first;
+  }
+  const Information& information = known->second;
+  if (information.read < 0) return;
+  std::string read_name = CommandName(information.read);
+  // Everything else the read brings stays as the host holds it (the values being written).
+  std::vector<HeldValue> kept;
+  for (const auto& variable : LayoutOf(*host_, read_name).reply)
+    if (std::find(information.items.begin(), information.items.end(), variable) == information.items.end())
+      kept.emplace_back(host_->Variable(variable));
+  bool fill_only = fill_only_;
+  fill_only_ = false;
+  Exchange(information.read, read_name);
+  fill_only_ = fill_only;
+  for (auto& value : kept) value.Restore();
 }
 
 SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name) {

@@ -53,6 +53,7 @@ enum DeviceStatusBit : std::uint8_t {
   kPrimaryOutOfLimits = 0x01,
   kLoopCurrentSaturated = 0x04,
   kLoopCurrentFixed = 0x08,
+  kMoreStatusAvailable = 0x10,
   kConfigurationChanged = 0x40,
 };
 
@@ -99,6 +100,10 @@ class SimulatedTransmitter {
   std::string Text(std::string_view name) const;
   void SetNumber(std::string_view name, double value);  // no checks: for tests and set-up
   bool ConfigurationChanged() const { return configuration_changed_; }
+  // Device-specific status bits (command 48) set as a fault would set them, on top of those the
+  // device sets itself (613 while the operating mode is SIMULATION). Not kept in the state.
+  void SetFault(std::size_t status_byte, std::uint8_t bits) { faults_.at(status_byte) = bits; }
+  std::uint8_t SpecificStatus(std::size_t status_byte) const;
   bool ServiceAccessOpen() const;
   comm::LongAddress UniqueAddress() const;
   // The level the process would have now, in meters (simulation aside).
@@ -125,7 +130,7 @@ class SimulatedTransmitter {
   double swing_ = 0.25;                      // meters
   double period_ = 600;                      // seconds
   std::optional<double> recording_started_;
-
+  std::array<std::uint8_t, 5> faults_{};
 };
 
 }  // namespace hostkit::device

@@ -80,6 +80,7 @@ class HartChannel final : public CommandChannel {
 
  private:
   SendOutcome Exchange(std::int16_t number, const std::string& name);
+  void RefreshInformation(std::int16_t number, const std::string& name);
   Bytes Target(std::int16_t number) const;
   void Log(const char* arrow, ByteView frame, const std::string& note);
   std::optional<Bytes> Transfer(ByteView wire, const std::string& note);
@@ -98,6 +99,13 @@ class HartChannel final : public CommandChannel {
   double start_ = 0;
   bool fill_only_ = false;
   std::uint64_t changes_ = 0;
+  // By command: its request's information items, and the read command that reports them for the
+  // element the request addresses (-1: none).
+  struct Information {
+    std::vector<std::string> items;
+    std::int16_t read = -1;
+  };
+  std::map<std::int16_t, Information> information_;
 };
 
 }  // namespace hostkit::comm
