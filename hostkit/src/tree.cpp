@@ -1,5 +1,7 @@
 #include "hostkit/tree.hpp"
 
+#include "hostkit/value_text.hpp"
+
 #include <map>
 #include <set>
 
@@ -22,6 +24,7 @@ class TreeRenderer {
     shown_.insert(name);
     auto menu = hart::As<hart::IMenu>(host_.Compute(Kind::Menu, name, host_.NewObject(Kind::Menu, name)));
     Line(depth, Label(menu->Label()), "menu", name, {});
+    Row(depth, "menu", name, menu->Label());
     auto items = menu->Items();
     for (std::int32_t i = 0, n = items ? items->Count() : 0; i < n; ++i) {
       auto item = items->Item(i);
@@ -31,12 +34,14 @@ class TreeRenderer {
   }
 
   std::string Text() && { return std::move(text_); }
+  std::vector<TreeRow> Rows() && { return std::move(rows_); }
 
  private:
   void Item(const Ref<hart::IItemReference>& reference, int depth) {
     if (!reference) {
       Indent(depth);
       text_ += "(nothing) [path resolved to nothing]\n";
+      Row(depth, "", "", std::nullopt);
       return;
     }
     std::string name = reference->Name();
@@ -49,6 +54,7 @@ class TreeRenderer {
     }
     Indent(depth);
     text_ += "[" + KindText(kind) + " " + name + "]\n";
+    Row(depth, KindText(kind), name, std::nullopt);
   }
 
   void SubMenu(const std::string& name, int depth) {
@@ -57,6 +63,7 @@ class TreeRenderer {
       // Built once more for its label; its items are above.
       auto menu = hart::As<hart::IMenu>(host_.Compute(Kind::Menu, name, host_.NewObject(Kind::Menu, name)));
       Line(depth, Label(menu->Label()), "menu", name, "(shown above)");
+      Row(depth, "menu", name, menu->Label()).shown_above = true;
       return;
     }
     Menu(name, depth);
@@ -75,6 +82,9 @@ class TreeRenderer {
       details += ", unit \"" + PickLanguage(*constant, options_.language) + "\"";
     }
     details += valid ? ", valid" : ", not valid";
+    TreeRow& row = Row(depth, "variable", name, variable->Label());
+    row.valid = valid;
+    row.details = details;
     if (options_.variable_note) {
       std::string note = options_.variable_note(name, variable);
       if (!note.empty()) details += "  " + note;
@@ -86,6 +96,7 @@ class TreeRenderer {
     if (!Registered(name, hart::kMethodKind, "method", depth)) return;
     auto method = hart::As<hart::IMethod>(host_.Compute(Kind::Method, name, host_.NewObject(Kind::Method, name)));
     Line(depth, Label(method->Label()), "method", name, {});
+    Row(depth, "method", name, method->Label());
   }
 
   // A plain item may name something the host does not hold; say so instead of building it.
@@ -93,6 +104,7 @@ class TreeRenderer {
     if (host_.Find(name, kind)) return true;
     Indent(depth);
     text_ += std::string("[") + word + " " + name + "] not registered\n";
+    Row(depth, word, name, std::nullopt).registered = false;
     return false;
   }
 
@@ -134,6 +146,16 @@ class TreeRenderer {
     text_ += "\n";
   }
 
+  TreeRow& Row(int depth, std::string kind, const std::string& name, const std::optional<std::string>& label) {
+    TreeRow row;
+    row.depth = depth;
+    row.kind = std::move(kind);
+    row.name = name;
+    if (label) row.label = Trimmed(options_.texts ? (*options_.texts)(*label) : PickLanguage(*label, options_.language));
+    rows_.push_back(std::move(row));
+    return rows_.back();
+  }
+
   void Indent(int depth) { text_.append(static_cast<std::size_t>(2 * depth), ' '); }
 
   // Which unit relation governs which variable, from the relations as the driver builds them now.
@@ -156,6 +178,7 @@ class TreeRenderer {
   std::map<std::string, UnitSource> units_;
   std::set<std::string> shown_;
   std::string text_;
+  std::vector<TreeRow> rows_;
 };
 
 }  // namespace
@@ -169,6 +192,7 @@ RenderedTree RenderTree(Host& host, const std::string& menu, const TreeOptions& 
   renderer.Menu(menu, 0);
 
   RenderedTree out;
+  out.rows = std::move(renderer).Rows();
   out.text = std::move(renderer).Text();
   auto lines = log->Lines();
   out.diagnostics.assign(lines.begin() + static_cast<std::ptrdiff_t>(logged_before), lines.end());

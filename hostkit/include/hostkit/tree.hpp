@@ -12,14 +12,28 @@ namespace hostkit {
 
 struct TreeOptions {
   Language language = Language::English;
+  TextPicker* texts = nullptr;  // when set, picks the rows' labels (and notes any English fall-back)
   // Extra text for a variable's line (its current value and unit, say), given the variable's name
   // and the fresh object its attributes were just built on (formats, constant unit). That object
   // holds no value: the current value is the host's (Host::Value). An empty result adds nothing.
   std::function<std::string(const std::string& name, const hart::Ref<hart::IVariable>& variable)> variable_note;
 };
 
+// One line of the tree as data, for a host that lays it out its own way.
+struct TreeRow {
+  int depth = 0;
+  std::string kind;     // "menu", "variable", "method", another kind's word; empty: a path to nothing
+  std::string name;
+  std::string label;    // in the chosen language; empty when the item has none
+  bool valid = true;    // a variable's validity with the current values
+  bool registered = true;
+  bool shown_above = false;  // a sub-menu met before: its items are not repeated
+  std::string details;  // handling, unit source and validity of a variable, as the text form has them
+};
+
 struct RenderedTree {
   std::string text;                      // the tree, each line ended by '\n'
+  std::vector<TreeRow> rows;             // the same lines as data
   std::vector<std::string> diagnostics;  // error-log lines added while building it, in order
 };
 
