@@ -97,7 +97,9 @@ TEST_F(FieldTool, EveryCommandPrintsAValueTheSameWay) {
     Result show = Run(std::string("show variable ") + c.variable);
     EXPECT_NE(show.out.find(std::string("value: ") + c.shown + "\n"), std::string::npos) << show.out;
     Result tree = Run("tree root_menu");
-    EXPECT_NE(tree.out.find(std::string("= ") + c.shown + "\n"), std::string::npos) << c.shown;
+    EXPECT_NE(tree.out.find(std::string("  ") + c.shown + "\n"), std::string::npos) << c.shown;
+    Result wide = Run("tree root_menu --wide");
+    EXPECT_NE(wide.out.find(std::string("= ") + c.shown + "\n"), std::string::npos) << c.shown;
   }
   Result json = Run("read vh85_select_distance_unit vh01_empty_calibration --json");
   auto doc = nlohmann::json::parse(json.out);
