@@ -62,30 +62,10 @@ std::string ValueText(Host& host, const std::string& variable, Language language
   return WithDisplayFormat(type_spec->DisplayFormat().value_or(""), value);
 }
 
-std::string UnitText(Host& host, const std::string& variable, Language language) {
-  hart::Trace::Pause quiet;
-  auto v = host.Variable(variable);
-  if (auto unit = v->ConstantUnit(); unit && !unit->empty()) return PickLanguage(*unit, language);
-  for (const auto& name : host.Names(Kind::Relation)) {
-    auto item = host.FindOfKind(Kind::Relation, name);
-    if (item->Reference()->Kind() != hart::kUnitRelationKind) continue;
-    auto relation = hart::As<hart::IUnitRelation>(host.Compute(Kind::Relation, name, host.NewObject(Kind::Relation, name)));
-    auto members = relation->Members();
-    for (std::int32_t i = 0; members && i < members->Count(); ++i) {
-      if (members->Item(i)->Name() == variable) {
-        auto unit_variable = relation->UnitVariable();
-        return unit_variable ? ValueText(host, unit_variable->Name(), language) : std::string();
-      }
-    }
-  }
-  return {};
-}
-
 namespace {
 
-// The unit relations' members and their unit variables.
-std::string UnitOf(Host& host, const Ref<hart::IVariable>& v, const std::string& variable, TextPicker& texts) {
-  if (auto unit = v->ConstantUnit(); unit && !unit->empty()) return Trimmed(texts(*unit));
+// The unit variable of the unit relation that governs `variable`; empty for none.
+std::string UnitVariableOf(Host& host, const std::string& variable) {
   for (const auto& name : host.Names(Kind::Relation)) {
     auto item = host.FindOfKind(Kind::Relation, name);
     if (item->Reference()->Kind() != hart::kUnitRelationKind) continue;
@@ -94,10 +74,29 @@ std::string UnitOf(Host& host, const Ref<hart::IVariable>& v, const std::string&
     for (std::int32_t i = 0; members && i < members->Count(); ++i) {
       if (members->Item(i)->Name() != variable) continue;
       auto unit_variable = relation->UnitVariable();
-      return unit_variable ? DisplayValue(host, unit_variable->Name(), texts).text : std::string();
+      return unit_variable ? unit_variable->Name() : std::string();
     }
   }
   return {};
+}
+
+}  // namespace
+
+std::string UnitText(Host& host, const std::string& variable, Language language) {
+  hart::Trace::Pause quiet;
+  auto v = host.Variable(variable);
+  if (auto unit = v->ConstantUnit(); unit && !unit->empty()) return PickLanguage(*unit, language);
+  std::string unit_variable = UnitVariableOf(host, variable);
+  return unit_variable.empty() ? std::string() : ValueText(host, unit_variable, language);
+}
+
+namespace {
+
+// The constant unit, or the entry the unit variable holds now.
+std::string UnitOf(Host& host, const Ref<hart::IVariable>& v, const std::string& variable, TextPicker& texts) {
+  if (auto unit = v->ConstantUnit(); unit && !unit->empty()) return Trimmed(texts(*unit));
+  std::string unit_variable = UnitVariableOf(host, variable);
+  return unit_variable.empty() ? std::string() : DisplayValue(host, unit_variable, texts).text;
 }
 
 }  // namespace

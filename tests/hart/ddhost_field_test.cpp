@@ -1,5 +1,9 @@
 // ddhost as a technician uses it in the field: status in words, the monitor, one way of printing
 // a value, language fall-back, and names that can be found.
+#include <poll.h>
+#include <pty.h>
+
+#include <chrono>
 #include <regex>
 
 #include <nlohmann/json.hpp>
@@ -169,6 +173,40 @@ TEST_F(FieldTool, CompletionScriptsAreValidShell) {
   ::pclose(pipe);
   EXPECT_EQ(got, "vh01_empty_calibration\n");
   EXPECT_EQ(Run("completion fish", false).status, 2);
+}
+
+// On a terminal, "abort" typed during a display pause leaves the loop at once.
+TEST_F(FieldTool, AbortTypedAtADisplayPauseEndsTheMethod) {
+  std::string device = "sim:" + state;
+  int terminal = -1;
+  pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::execl(DDHOST_EXECUTABLE, "ddhost", "run", "sim_level", "--device", device.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string seen;
+  auto read_until = [&](const std::string& what, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (seen.find(what) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{terminal, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buffer[512];
+      ssize_t n = ::read(terminal, buffer, sizeof buffer);
+      if (n <= 0) break;
+      seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    return seen.find(what) != std::string::npos;
+  };
+  ASSERT_TRUE(read_until("(3 s)", std::chrono::seconds(20))) << seen;
+  EXPECT_NE(seen.find("type abort or press Ctrl-C to leave the method"), std::string::npos) << seen;
+  ASSERT_EQ(::write(terminal, "abort\n", 6), 6);
+  EXPECT_TRUE(read_until("sim_level ended by abort", std::chrono::seconds(20))) << seen;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+  EXPECT_NE(seen.find("sim_level aborted by the user"), std::string::npos) << seen;
 }
 
 }  // namespace
