@@ -131,7 +131,7 @@ TEST_F(FieldTool, NamesCanBeFoundAndSlipsAreCorrected) {
   for (const Case& c : {Case{"read vh01_empty_calib", 2, "did you mean 'vh01_empty_calibration'"},
                         Case{"read 'EMPTY CALIBRATION'", 0, "vh01_empty_calibration = 20.000 METER"},
                         Case{"read 'abgleich leer'", 0, "vh01_empty_calibration = 20.000 METER"},
-                        Case{"wirte tag=X", 2, "unknown command 'wirte' (did you mean 'write'?)"},
+                        Case{"wirte tag=X", 2, "unknown subcommand 'wirte' (did you mean 'write'?)"},
                         Case{"staus", 2, "did you mean 'status'"},
                         Case{"run sim_levl", 2, "did you mean 'sim_level'"}}) {
     Result r = Run(c.arguments);

@@ -179,7 +179,7 @@ TEST_F(DdhostSafetyTest, ConcurrentWritersLoseNothing) {
                  " --device sim:\"$STATE\" >/dev/null 2>&1 || exit 1; \"$DDHOST\" read " + name +
                  " --device sim:\"$STATE\" 2>/dev/null | grep -qx \"" + read_back + "\" || exit 2; i=$((i+1)); done");
   };
-  pid_t damping = writer("vh04_output_damping=$i", "vh04_output_damping = $i.0 s", "vh04_output_damping");
+  pid_t damping = writer("vh04_output_damping=$i", "vh04_output_damping = $i s", "vh04_output_damping");
   pid_t tag = writer("tag=T$i", "tag = \\\"T$i\\\"", "tag");
   EXPECT_EQ(Wait(damping), 0);
   EXPECT_EQ(Wait(tag), 0);

@@ -31,7 +31,10 @@ Kind ParseKindOrFail(const std::string& word) {
 
 void RequireItem(hostkit::Host& host, Kind kind, const std::string& name) {
   if (host.FindOfKind(kind, name)) return;
-  std::string message = "no " + std::string(hostkit::KindWord(kind)) + " named '" + name + "'";
+  // Variables keep the wording every other path (entries, the device link) uses for them.
+  std::string message = kind == Kind::Variable
+                            ? "unknown variable '" + name + "'"
+                            : "no " + std::string(hostkit::KindWord(kind)) + " named '" + name + "'";
   auto near = hostkit::SuggestNames(host, kind, name);
   for (std::size_t i = 0; i < near.size(); ++i)
     message += (i == 0 ? " (did you mean '" : (i + 1 == near.size() ? "' or '" : "', '")) + near[i];

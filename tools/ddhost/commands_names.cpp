@@ -103,7 +103,7 @@ std::string CheckSubcommand(const CLI::App& app, int argc, char** argv) {
     }
     if (word.starts_with("-")) continue;
     if (std::find(known.begin(), known.end(), word) != known.end()) return {};
-    std::string message = "unknown command '" + word + "'";
+    std::string message = "unknown subcommand '" + word + "'";
     auto near = hostkit::Nearest(word, known, 1);
     if (!near.empty()) message += " (did you mean '" + near.front() + "'?)";
     return message + "; ddhost --help lists the commands";
