@@ -137,7 +137,7 @@ class DdhostLinkTest : public ::testing::Test {
   void WorkThrough(const std::string& device) {
     Result write = Run("write tag=loop7 vh85_select_distance_unit=44 --device " + device);
     ASSERT_EQ(write.status, 0) << write.err;
-    EXPECT_EQ(write.out, "tag = \"LOOP7\"\nvh85_select_distance_unit = 44 (FEET)\n");
+    EXPECT_EQ(write.out, "tag = \"LOOP7\"\nvh85_select_distance_unit = FEET (44)\n");
     Result read = Run("read tag vh01_empty_calibration --json --device " + device);
     ASSERT_EQ(read.status, 0) << read.err;
     auto values = nlohmann::json::parse(read.out);

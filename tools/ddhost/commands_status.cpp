@@ -21,7 +21,11 @@ namespace {
 using hostkit::Severity;
 
 struct Options {
-  DeviceChoice device{"sim", false};
+  DeviceChoice device = [] {
+    DeviceChoice sim;
+    sim.device = "sim";
+    return sim;
+  }();
   std::string lang;
   bool json = false;
   std::vector<std::string> names;  // monitor
@@ -239,7 +243,7 @@ void AddStatusCommands(CLI::App& app, const Global& g, Commands& out) {
       "status", "the device's status in words: status bits, device-specific status, diagnostic code (exit 3: an error)");
   status->add_flag("--json", o->json, "print JSON");
   AddLanguageOption(status, o->lang);
-  AddDeviceChoice(status, o->device, "the device: sim (default) or sim:FILE");
+  AddDeviceChoice(status, o->device, kLinkDeviceHelp);
   out.push_back({status, [&g, o] { return Status(g, *o); }});
 
   auto* monitor = app.add_subcommand(
@@ -249,7 +253,7 @@ void AddStatusCommands(CLI::App& app, const Global& g, Commands& out) {
   monitor->add_option("--count", o->count, "stop after N samples (default: until Ctrl-C)");
   monitor->add_option("--csv", o->csv, "also write every sample to FILE as CSV (ISO 8601 UTC times)");
   AddLanguageOption(monitor, o->lang);
-  AddDeviceChoice(monitor, o->device, "the device: sim (default) or sim:FILE");
+  AddDeviceChoice(monitor, o->device, kLinkDeviceHelp);
   out.push_back({monitor, [&g, o] { return MonitorCommand(g, *o); }});
 }
 
