@@ -198,7 +198,7 @@ TEST_F(TransferTest, CalibrationInFeetComesBackInFeet) {
   EXPECT_LT(down.out.find("vh85_select_distance_unit = FEET"), down.out.find("vh01_empty_calibration = 12.000 FEET"))
       << down.out;
   Result back = Run("read vh01_empty_calibration vh02_full_calibration");
-  EXPECT_EQ(back.out, "vh01_empty_calibration = 12.0 FEET\nvh02_full_calibration = 11.0 FEET\n");
+  EXPECT_EQ(back.out, "vh01_empty_calibration = 12.000 FEET\nvh02_full_calibration = 11.000 FEET\n");
 }
 
 TEST_F(TransferTest, UploadDocumentCarriesIdentityAndWhatAPersonReads) {
