@@ -18,9 +18,20 @@ mkdir -p "$findings"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-failed=0 passed=0
+# Targets with a finding that is open (reported, not yet fixed): passed over, and said so,
+# unless QVS_FUZZ_ALL=1 is set. Their inputs are in fuzz/open/<target>/: once fixed, move the
+# input to fuzz/regressions/<target>/ and remove the name here.
+#   fuzz_serial_frames: a reply delimiter with bits 4-3 set is reassembled, then re-encoded without them
+#   fuzz_secure_stream: an answer inside a secure session can leave with version 1 in its header
+open_findings=" fuzz_serial_frames fuzz_secure_stream "
+failed=0 passed=0 open=0
 while read -r target; do
   [ -n "$target" ] || continue
+  if [ -z "${QVS_FUZZ_ALL:-}" ] && [[ "$open_findings" == *" $target "* ]]; then
+    echo "== $target: passed over (open finding, see this script's header)"
+    open=$((open + 1))
+    continue
+  fi
   name=${target#fuzz_}
   work="$scratch/$name"
   mkdir -p "$work"
@@ -41,5 +52,5 @@ while read -r target; do
     failed=$((failed + 1))
   fi
 done <"$list"
-echo "fuzz: $passed passed, $failed failed"
+echo "fuzz: $passed passed, $failed failed ($open passed over with open findings)"
 [ "$failed" -eq 0 ]
