@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,30 +64,13 @@ void BM_RegisterAllItems(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterAllItems)->Unit(benchmark::kMicrosecond);
 
-constexpr Kind kBuiltKinds[] = {Kind::Variable, Kind::Command, Kind::Menu,      Kind::Method,
-                                Kind::Relation, Kind::Array,   Kind::Collection};
-
-// Every item of every kind built once on a fresh object, validity included: one iteration is the
-// whole model.
+// Every item of every kind built once on a fresh object, validity included (Host::BuildEveryItem):
+// one iteration is the whole model.
 void BM_BuildEveryItem(benchmark::State& state) {
   Host& host = TheHost();
-  std::vector<std::pair<Kind, std::string>> items;
-  for (Kind kind : kBuiltKinds)
-    for (auto& name : host.Names(kind)) items.emplace_back(kind, std::move(name));
-  auto kernel = host.AsKernel();
-  auto model = host.AsComponentModel();
-  auto dm = host.DataModel();
   ObjectCount count;
-  for (auto _ : state) {
-    for (const auto& [kind, name] : items) {
-      hart::Object obj = host.Compute(kind, name, host.NewObject(kind, name));
-      if (kind == Kind::Variable) benchmark::DoNotOptimize(dm->ComputeVarValidity(kernel, model, name, obj));
-      if (kind == Kind::Method) benchmark::DoNotOptimize(dm->ComputeMethodValidity(kernel, model, name, obj));
-      benchmark::DoNotOptimize(obj.get());
-    }
-  }
+  for (auto _ : state) host.BuildEveryItem();
   count.Report(state);
-  state.counters["items"] = static_cast<double>(items.size());
 }
 BENCHMARK(BM_BuildEveryItem)->Unit(benchmark::kMillisecond);
 
@@ -101,6 +85,19 @@ void BM_DumpModel(benchmark::State& state) {
   count.Report(state);
 }
 BENCHMARK(BM_DumpModel)->Unit(benchmark::kMillisecond);
+
+// What ddhost dump does: the document written item by item as it is built.
+void BM_WriteModel(benchmark::State& state) {
+  Host& host = TheHost();
+  ObjectCount count;
+  for (auto _ : state) {
+    std::ostringstream text;
+    hostkit::WriteModel(host, hostkit::Json::object(), text);
+    benchmark::DoNotOptimize(text.view().size());
+  }
+  count.Report(state);
+}
+BENCHMARK(BM_WriteModel)->Unit(benchmark::kMillisecond);
 
 // ---- single requests ---------------------------------------------------------------------------
 
@@ -230,7 +227,8 @@ BENCHMARK_CAPTURE(BM_HartTransaction, read_member_of_variable_array_with_unit, 1
 // on a newly opened host (opening it is not timed).
 void BM_FullUpload(benchmark::State& state) {
   auto transport = std::make_shared<CountingTransport>();
-  std::uint64_t exchanges = 0, objects = 0, variables = 0;
+  std::uint64_t exchanges = 0, objects = 0, variables = 0, transactions = 0, bytes = 0;
+  double wire_seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto host = Host::Open(Library());
@@ -254,6 +252,9 @@ void BM_FullUpload(benchmark::State& state) {
 
     state.PauseTiming();
     exchanges += transport->exchanges - sent_before;
+    transactions += channel->Tally().transactions;
+    bytes += channel->Tally().bytes;
+    wire_seconds += channel->Tally().Seconds();
     objects += hart::ObjectsCreated() - created_before;
     variables = names.size();
     link.reset();
@@ -262,6 +263,11 @@ void BM_FullUpload(benchmark::State& state) {
   state.counters["exchanges"] = benchmark::Counter(static_cast<double>(exchanges), benchmark::Counter::kAvgIterations);
   state.counters["objects"] = benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kAvgIterations);
   state.counters["variables"] = static_cast<double>(variables);
+  // What a real loop waits for: the frames of one upload at 1200 bit/s, 20 ms turnaround.
+  state.counters["transactions"] =
+      benchmark::Counter(static_cast<double>(transactions), benchmark::Counter::kAvgIterations);
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  state.counters["wire_s"] = benchmark::Counter(wire_seconds, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FullUpload)->Unit(benchmark::kMillisecond);
 

@@ -39,13 +39,6 @@ bool KindMatches(Kind kind, std::int32_t code) {
   return false;
 }
 
-Ref<hart::IItemReference> Reference(std::string_view name, std::int32_t kind) {
-  hart::Trace::Pause quiet;
-  auto reference = hart::New<hart::IItemReference>();
-  reference->Assign(name, kind);
-  return reference;
-}
-
 }  // namespace
 
 std::optional<Kind> ParseKind(std::string_view word) {
@@ -83,6 +76,7 @@ Host::~Host() = default;
 
 std::vector<std::string> Host::Names(Kind kind) const {
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(items_->Count()));
   for (std::int32_t i = 0, n = items_->Count(); i < n; ++i) {
     auto reference = items_->ItemAt(i)->Reference();
     if (KindMatches(kind, reference->Kind())) names.push_back(reference->Name());
@@ -92,7 +86,7 @@ std::vector<std::string> Host::Names(Kind kind) const {
 
 Ref<hart::IDDItem> Host::Find(std::string_view name, std::int32_t kind) const {
   hart::Trace::Pause quiet;
-  return items_->Item(Reference(name, kind));
+  return items_->Find(name, kind);
 }
 
 Ref<hart::IVariable> Host::Variable(std::string_view name) const {
@@ -137,8 +131,8 @@ void Host::Rebuild(Kind kind, const std::string& name) {
 Ref<hart::IVariable> Host::ResolveVariable(Ref<hart::IItemReference> reference) {
   QVS_TRACE(hart::IKernel, "ResolveVariable", reference);
   hart::Trace::Pause quiet;
-  auto item = items_->Item(Reference(reference->Name(), hart::kVariableKind));
-  if (item && resolved_) resolved_->push_back(reference->Name());
+  auto item = items_->Find(reference->Name(), hart::kVariableKind);
+  if (item && resolved_) resolved_->emplace_back(reference->Name());
   auto* noting = std::exchange(resolved_, nullptr);  // the reads of a variable built now are its own
   EnsureBuilt(Kind::Variable, item);
   resolved_ = noting;
@@ -148,7 +142,7 @@ Ref<hart::IVariable> Host::ResolveVariable(Ref<hart::IItemReference> reference) 
 Ref<hart::IReferenceArray> Host::ResolveArray(Ref<hart::IItemReference> reference) {
   QVS_TRACE(hart::IKernel, "ResolveArray", reference);
   hart::Trace::Pause quiet;
-  auto item = items_->Item(Reference(reference->Name(), hart::kArrayKind));
+  auto item = items_->Find(reference->Name(), hart::kArrayKind);
   EnsureBuilt(Kind::Array, item);
   return item ? item->AsArray() : nullptr;
 }
@@ -156,7 +150,7 @@ Ref<hart::IReferenceArray> Host::ResolveArray(Ref<hart::IItemReference> referenc
 Ref<hart::ICollectionItem> Host::ResolveCollection(Ref<hart::IItemReference> reference) {
   QVS_TRACE(hart::IKernel, "ResolveCollection", reference);
   hart::Trace::Pause quiet;
-  auto item = items_->Item(Reference(reference->Name(), hart::kCollectionKind));
+  auto item = items_->Find(reference->Name(), hart::kCollectionKind);
   EnsureBuilt(Kind::Collection, item);
   return item ? item->AsCollection() : nullptr;
 }
@@ -164,7 +158,7 @@ Ref<hart::ICollectionItem> Host::ResolveCollection(Ref<hart::IItemReference> ref
 Ref<hart::IMethod> Host::ResolveMethod(Ref<hart::IItemReference> reference) {
   QVS_TRACE(hart::IKernel, "ResolveMethod", reference);
   hart::Trace::Pause quiet;
-  auto item = items_->Item(Reference(reference->Name(), hart::kMethodKind));
+  auto item = items_->Find(reference->Name(), hart::kMethodKind);
   EnsureBuilt(Kind::Method, item);
   return item ? item->AsMethod() : nullptr;
 }
@@ -272,6 +266,25 @@ void Host::SetValue(std::string_view variable, const Variant& value) {
 Variant Host::Value(std::string_view variable) {
   hart::Trace::Pause quiet;
   return Variable(variable)->Value();
+}
+
+void Host::BuildEveryItem() {
+  auto kernel = AsKernel();
+  auto model = AsComponentModel();
+  // Registration order is kind by kind (variables, commands, menus, methods, relations, arrays,
+  // collections): one pass over the registered items builds them in that order.
+  for (std::int32_t i = 0, n = items_->Count(); i < n; ++i) {
+    auto reference = items_->ItemAt(i)->Reference();
+    const std::string& name = reference->Name();
+    std::int32_t code = reference->Kind();
+    for (Kind kind : {Kind::Variable, Kind::Command, Kind::Menu, Kind::Method, Kind::Relation, Kind::Array,
+                      Kind::Collection}) {
+      if (!KindMatches(kind, code)) continue;
+      hart::Object obj = Compute(kind, name, NewObject(kind, name));
+      if (kind == Kind::Variable) data_model_->ComputeVarValidity(kernel, model, name, obj);
+      if (kind == Kind::Method) data_model_->ComputeMethodValidity(kernel, model, name, obj);
+    }
+  }
 }
 
 CommandRoutes& Host::Routes() {

@@ -8,6 +8,14 @@ using hart::Ref;
 
 namespace {
 
+// ordered_json keeps an object's members in a vector of pairs with a const key: growing it
+// copies every member, deeply. Objects with many or large members get their room first.
+Json ObjectWithRoom(std::size_t members) {
+  Json object = Json::object();
+  object.get_ref<Json::object_t&>().reserve(members);
+  return object;
+}
+
 template <class T>
 Json Optional(const std::optional<T>& v) {
   return v ? Json(*v) : Json(nullptr);
@@ -24,7 +32,7 @@ Json ReferenceListJson(const Ref<List>& list) {
 Json CodesJson(const std::vector<std::int32_t>& codes) { return Json(codes); }
 
 Json TypeJson(const Ref<hart::ITypeSpec>& type_spec) {
-  Json t;
+  Json t = ObjectWithRoom(16);
   t["code"] = Optional(type_spec->TypeCode());
   t["size"] = Optional(type_spec->Size());
   auto scaling = type_spec->ScalingFactor();
@@ -35,14 +43,14 @@ Json TypeJson(const Ref<hart::ITypeSpec>& type_spec) {
   Json min = Json::array(), max = Json::array();
   for (const auto& v : type_spec->MinValues()) min.push_back(VariantJson(v));
   for (const auto& v : type_spec->MaxValues()) max.push_back(VariantJson(v));
-  t["min"] = min;
-  t["max"] = max;
+  t["min"] = std::move(min);
+  t["max"] = std::move(max);
   t["enum_limit"] = Optional(type_spec->EnumLimit());
   t["bit_enum_limit"] = Optional(type_spec->BitEnumLimit());
   Json entries = Json::array();
   for (const auto& e : type_spec->EnumValues())
     entries.push_back({{"value", e->Value()}, {"description", e->Description()}, {"help", Optional(e->Help())}});
-  t["entries"] = entries;
+  t["entries"] = std::move(entries);
   Json bits = Json::array();
   for (const auto& b : type_spec->BitEnumValues()) {
     Json bit{{"mask", b->Mask()}, {"description", b->Description()}, {"help", Optional(b->Help())},
@@ -61,16 +69,16 @@ Json TypeJson(const Ref<hart::ITypeSpec>& type_spec) {
       }
       bit["status_classes"] = {{"status", CodesJson(status->StatusOn())}, {"output_classes", outputs}};
     }
-    bits.push_back(bit);
+    bits.push_back(std::move(bit));
   }
-  t["bit_entries"] = bits;
+  t["bit_entries"] = std::move(bits);
   auto array = type_spec->IndexedArray();
   t["indexed_array"] = array && array->Reference() ? Json(array->Reference()->Name()) : Json(nullptr);
   auto values = type_spec->IndexValues();
   if (values) {
     Json list = Json::array();
     for (std::int32_t i = 0, n = values->Count(); i < n; ++i) list.push_back(VariantJson(values->Item(i)));
-    t["index_values"] = list;
+    t["index_values"] = std::move(list);
   } else {
     t["index_values"] = nullptr;
   }
@@ -116,7 +124,7 @@ Json ReferenceJson(const Ref<hart::IItemReference>& reference) {
 }
 
 Json VariableJson(const std::string& name, const Ref<hart::IVariable>& variable, bool validity) {
-  Json v;
+  Json v = ObjectWithRoom(12);
   v["name"] = name;
   v["label"] = Optional(variable->Label());
   v["help"] = Optional(variable->Help());
@@ -129,7 +137,7 @@ Json VariableJson(const std::string& name, const Ref<hart::IVariable>& variable,
     Json codes = Json::array();
     if (write.value_or(false)) codes.push_back(0);
     if (read.value_or(false)) codes.push_back(1);
-    v["handling"] = codes;
+    v["handling"] = std::move(codes);
   }
   v["constant_unit"] = Optional(variable->ConstantUnit());
   v["type"] = TypeJson(variable->TypeSpec());
@@ -139,7 +147,7 @@ Json VariableJson(const std::string& name, const Ref<hart::IVariable>& variable,
 }
 
 Json CommandJson(const std::string& name, const Ref<hart::ICommand>& command) {
-  Json c;
+  Json c = ObjectWithRoom(5);
   c["name"] = name;
   c["number"] = Optional(command->Number());
   c["operation"] = Optional(command->Operation());
@@ -150,14 +158,14 @@ Json CommandJson(const std::string& name, const Ref<hart::ICommand>& command) {
     transactions.push_back(
         {{"number", t->Number()}, {"request", DataItemsJson(t->Request())}, {"reply", DataItemsJson(t->Reply())}});
   }
-  c["transactions"] = transactions;
+  c["transactions"] = std::move(transactions);
   Json codes = Json::array();
   auto rcs = command->ResponseCodes();
   for (std::int32_t i = 0, n = rcs ? rcs->Count() : 0; i < n; ++i) {
     auto rc = rcs->Item(i);
     codes.push_back({{"code", rc->Code()}, {"type", rc->Type()}, {"description", rc->Description()}, {"help", rc->Help()}});
   }
-  c["response_codes"] = codes;
+  c["response_codes"] = std::move(codes);
   return c;
 }
 
@@ -172,7 +180,7 @@ Json MenuJson(const std::string& name, const Ref<hart::IMenu>& menu) {
     Json reference = item->Count() > 0 ? ReferenceJson(item->Item(0)) : Json(nullptr);
     items.push_back({{"reference", reference}, {"qualifiers", CodesJson(item->QualifiersOn())}});
   }
-  m["items"] = items;
+  m["items"] = std::move(items);
   return m;
 }
 
@@ -215,7 +223,7 @@ Json ArrayJson(const std::string& name, const Ref<hart::IReferenceArray>& array)
     elements.push_back({{"index", e->Index()}, {"reference", ReferenceJson(e->Reference())},
                         {"description", Optional(e->Description())}, {"help", Optional(e->Help())}});
   }
-  a["elements"] = elements;
+  a["elements"] = std::move(elements);
   return a;
 }
 
@@ -230,7 +238,7 @@ Json CollectionJson(const std::string& name, const Ref<hart::ICollectionItem>& c
     members.push_back({{"name", m->Name()}, {"reference", ReferenceJson(m->Reference())},
                        {"description", Optional(m->Description())}, {"help", Optional(m->Help())}});
   }
-  c["members"] = members;
+  c["members"] = std::move(members);
   return c;
 }
 
@@ -270,15 +278,14 @@ Json IdentityJson(Host& host) {
   id["ExternalHelpFile"] = info->ExternalHelpFile();
   Json menus;
   for (std::int32_t menu_id = -1; menu_id <= 13; ++menu_id) menus[std::to_string(menu_id)] = info->StdMenuEntry(menu_id);
-  id["StdMenuEntry"] = menus;
+  id["StdMenuEntry"] = std::move(menus);
   return id;
 }
 
-Json DumpModel(Host& host, const Json& values) {
-  Json out;
-  out["identity"] = IdentityJson(host);
-  out["values"] = values;
-  Json catalog;
+namespace {
+
+Json CatalogJson(Host& host) {
+  Json catalog = ObjectWithRoom(8);
   catalog["variable"] = host.Names(Kind::Variable);
   catalog["command"] = host.Names(Kind::Command);
   catalog["menu"] = host.Names(Kind::Menu);
@@ -287,23 +294,103 @@ Json DumpModel(Host& host, const Json& values) {
   Json relations = Json::array();
   for (const auto& name : host.Names(Kind::Relation))
     relations.push_back({{"name", name}, {"kind", host.FindOfKind(Kind::Relation, name)->Reference()->Kind()}});
-  catalog["relation"] = relations;
+  catalog["relation"] = std::move(relations);
   catalog["array"] = host.Names(Kind::Array);
   catalog["collection"] = host.Names(Kind::Collection);
-  out["catalog"] = catalog;
-  out["command_list"] = ReferenceListJson(host.CommandList());
-  out["relation_list"] = ReferenceListJson(host.RelationList());
-  const std::pair<const char*, Kind> sections[] = {
-      {"variables", Kind::Variable}, {"commands", Kind::Command},   {"menus", Kind::Menu},
-      {"methods", Kind::Method},     {"relations", Kind::Relation}, {"arrays", Kind::Array},
-      {"collections", Kind::Collection}};
-  for (const auto& [key, kind] : sections) {
+  return catalog;
+}
+
+constexpr std::pair<const char*, Kind> kItemSections[] = {
+    {"variables", Kind::Variable}, {"commands", Kind::Command},   {"menus", Kind::Menu},
+    {"methods", Kind::Method},     {"relations", Kind::Relation}, {"arrays", Kind::Array},
+    {"collections", Kind::Collection}};
+
+// The document in its documented key order, handed to a sink member by member: `Member(key,
+// json)` for a whole member, `Items(key, kind, names)` for a section of items built one by one.
+template <class Sink>
+void EmitModel(Host& host, const Json& values, Sink& sink) {
+  sink.Member("identity", IdentityJson(host));
+  sink.Member("values", Json(values));
+  sink.Member("catalog", CatalogJson(host));
+  sink.Member("command_list", ReferenceListJson(host.CommandList()));
+  sink.Member("relation_list", ReferenceListJson(host.RelationList()));
+  for (const auto& [key, kind] : kItemSections) sink.Items(key, kind, host.Names(kind));
+  sink.Member("error_log", Json(host.ErrorLog()->Lines()));
+}
+
+// Collects the document as one Json value.
+struct DocumentSink {
+  Host& host;
+  Json document = ObjectWithRoom(6 + std::size(kItemSections));
+  void Member(const char* key, Json value) { document[key] = std::move(value); }
+  void Items(const char* key, Kind kind, const std::vector<std::string>& names) {
     Json list = Json::array();
-    for (const auto& name : host.Names(kind)) list.push_back(BuildItemJson(host, kind, name));
-    out[key] = list;
+    list.get_ref<Json::array_t&>().reserve(names.size());
+    for (const auto& name : names) list.push_back(BuildItemJson(host, kind, name));
+    document[key] = std::move(list);
   }
-  out["error_log"] = host.ErrorLog()->Lines();
-  return out;
+};
+
+// Writes the document as it goes, exactly as Json::dump(2) writes the whole: one item is built
+// and written at a time, so only one item's JSON is held. The serializer writes into a string
+// (a stream costs a sentry per character written) that goes to the stream item by item.
+class StreamSink {
+ public:
+  StreamSink(Host& host, std::ostream& out)
+      : host_(host), out_(out), serializer_(nlohmann::detail::output_adapter<char, std::string>(text_), ' ') {}
+  void Member(const char* key, const Json& value) {
+    Key(key);
+    serializer_.dump(value, true, false, 2, 2);
+    Flush();
+  }
+  void Items(const char* key, Kind kind, const std::vector<std::string>& names) {
+    Key(key);
+    if (names.empty()) {
+      text_.append("[]");
+      return;
+    }
+    text_.append("[\n");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      text_.append(i ? ",\n    " : "    ");
+      serializer_.dump(BuildItemJson(host_, kind, names[i]), true, false, 2, 4);
+      Flush();
+    }
+    text_.append("\n  ]");
+  }
+  void End() {
+    text_.append(first_ ? "{}" : "\n}");
+    Flush();
+  }
+
+ private:
+  void Key(const char* key) {
+    text_.append(first_ ? "{\n  \"" : ",\n  \"").append(key).append("\": ");
+    first_ = false;
+  }
+  void Flush() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+  }
+
+  Host& host_;
+  std::ostream& out_;
+  std::string text_;
+  nlohmann::detail::serializer<Json> serializer_;
+  bool first_ = true;
+};
+
+}  // namespace
+
+Json DumpModel(Host& host, const Json& values) {
+  DocumentSink sink{host};
+  EmitModel(host, values, sink);
+  return std::move(sink.document);
+}
+
+void WriteModel(Host& host, const Json& values, std::ostream& out) {
+  StreamSink sink(host, out);
+  EmitModel(host, values, sink);
+  sink.End();
 }
 
 }  // namespace hostkit

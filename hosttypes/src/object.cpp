@@ -12,8 +12,14 @@ constinit std::atomic<std::uint64_t> g_objects_created{0};
 }  // namespace
 
 ObjectBase::ObjectBase() : id_(g_objects_created.fetch_add(1, std::memory_order_relaxed) + 1) {
-  if (auto* trace = Trace::Active()) trace->OnCreate(id_);
+  if (detail::AnyTraceRecording()) [[unlikely]] {
+    if (auto* trace = Trace::Active()) trace->OnCreate(id_);
+  }
 }
+
+IObject::~IObject() = default;
+
+InterfaceView IObject::ViewAs(const std::type_info&) noexcept { return {}; }
 
 std::uint64_t ObjectsCreated() { return g_objects_created.load(std::memory_order_relaxed); }
 

@@ -1,6 +1,8 @@
 // In-memory host objects. Every operation records itself on the active trace as its first step,
 // so a trace lists the driver's calls in the order they happened.
 #include <array>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -20,10 +22,17 @@ namespace {
 }
 
 // Ordered content of a host list.
+// Most host lists hold a few items: the first one reserves room for kFirstRoom, so short lists
+// allocate once instead of at 1, 2 and 4 items.
+inline constexpr std::size_t kFirstRoom = 4;
+
 template <class T>
 class Items {
  public:
-  void Append(T item) { items_.push_back(std::move(item)); }
+  void Append(T item) {
+    if (items_.empty()) items_.reserve(kFirstRoom);
+    items_.push_back(std::move(item));
+  }
 
   // before n: in front of item n (before 1 is the front, also of an empty list); else after n:
   // behind item n; both 0: at the end.
@@ -39,6 +48,7 @@ class Items {
       if (after < 1 || static_cast<std::size_t>(after) > count) OutOfRange(iface, "Add", "after", after, count);
       pos = static_cast<std::size_t>(after);
     }
+    if (items_.empty()) items_.reserve(kFirstRoom);
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(item));
   }
 
@@ -56,13 +66,55 @@ class Items {
   std::vector<T> items_;
 };
 
-std::optional<std::string> Text(std::string_view s) { return std::string(s); }
+// A text attribute as the driver set it, or never set. Texts up to kInline bytes (nearly every
+// label, format and entry text) are kept inside the object: setting them allocates nothing.
+class TextAttr {
+ public:
+  static constexpr std::size_t kInline = 48;
+  void Set(std::string_view text) {
+    set_ = true;
+    size_ = text.size();
+    if (size_ <= kInline) {
+      long_.clear();
+      std::memcpy(inline_, text.data(), size_);
+    } else {
+      long_.assign(text);
+    }
+  }
+  void Reset() {
+    set_ = false;
+    size_ = 0;
+    long_.clear();
+  }
+  std::string_view View() const { return size_ <= kInline ? std::string_view(inline_, size_) : long_; }
+  std::optional<std::string> Optional() const {
+    return set_ ? std::optional<std::string>(std::in_place, View()) : std::nullopt;
+  }
+  std::string Str() const { return std::string(View()); }
+
+ private:
+  bool set_ = false;
+  std::size_t size_ = 0;
+  char inline_[kInline];
+  std::string long_;
+};
+
+// The answer of an object that is exactly the interfaces Is...: a match of type identity (each
+// interface's type information lives once, in this library). No match is left to dynamic_cast,
+// which also finds the interface should its type information ever exist twice.
+template <class... Is, class Self>
+InterfaceView ViewOf(Self* self, const std::type_info& iface) {
+  InterfaceView view;
+  ((&iface == &typeid(Is) ? (view = {true, static_cast<Is*>(self)}, true) : false) || ...);
+  return view;
+}
 
 // An object that is one interface only.
 template <class I>
 class Plain : public ObjectBase, public I {
  public:
   std::string_view KindName() const override { return I::kInterface; }
+  InterfaceView ViewAs(const std::type_info& iface) noexcept override { return ViewOf<I>(this, iface); }
 };
 
 // ---- generic lists and flag sets --------------------------------------------------------------
@@ -193,7 +245,7 @@ class ItemBase : public ObjectBase, public IDDItem, public std::enable_shared_fr
  protected:
   template <class T>
   Ref<T> View() {
-    return Ref<T>(std::dynamic_pointer_cast<T>(shared_from_this()));
+    return Ref<T>(InterfaceCast<T>(shared_from_this()));
   }
 
   Ref<IItemReference> reference_;
@@ -222,6 +274,9 @@ template <class I>
 class ItemObject : public ItemBase, public ItemFace<I> {
  public:
   std::string_view KindName() const override { return I::kInterface; }
+  InterfaceView ViewAs(const std::type_info& iface) noexcept override {
+    return ViewOf<I, IDDItem>(this, iface);
+  }
 
  protected:
   Ref<IItemReference> HeldReference() override { return reference_; }
@@ -237,7 +292,7 @@ class ItemReference final : public Plain<IItemReference> {
     name_ = name;
     kind_ = kind;
   }
-  std::string Name() const override {
+  const std::string& Name() const override {
     QVS_TRACE(IItemReference, "Name");
     return name_;
   }
@@ -265,25 +320,25 @@ class EnumValue final : public Plain<IEnumValue> {
   }
   void SetDescription(std::string_view text) override {
     QVS_TRACE(IEnumValue, "SetDescription", text);
-    description_ = text;
+    description_.Set(text);
   }
   std::string Description() const override {
     QVS_TRACE(IEnumValue, "Description");
-    return description_;
+    return description_.Str();
   }
   void SetHelp(std::string_view text) override {
     QVS_TRACE(IEnumValue, "SetHelp", text);
-    help_ = Text(text);
+    help_.Set(text);
   }
   std::optional<std::string> Help() const override {
     QVS_TRACE(IEnumValue, "Help");
-    return help_;
+    return help_.Optional();
   }
 
  private:
   std::int32_t value_ = 0;
-  std::string description_;
-  std::optional<std::string> help_;
+  TextAttr description_;
+  TextAttr help_;
 };
 
 class OutputClass final : public Plain<IOutputClass> {
@@ -353,19 +408,19 @@ class BitEnumValue final : public Plain<IBitEnumValue> {
   }
   void SetDescription(std::string_view text) override {
     QVS_TRACE(IBitEnumValue, "SetDescription", text);
-    description_ = text;
+    description_.Set(text);
   }
   std::string Description() const override {
     QVS_TRACE(IBitEnumValue, "Description");
-    return description_;
+    return description_.Str();
   }
   void SetHelp(std::string_view text) override {
     QVS_TRACE(IBitEnumValue, "SetHelp", text);
-    help_ = Text(text);
+    help_.Set(text);
   }
   std::optional<std::string> Help() const override {
     QVS_TRACE(IBitEnumValue, "Help");
-    return help_;
+    return help_.Optional();
   }
   void SetActionMethod(Ref<IItemReference> reference) override {
     QVS_TRACE(IBitEnumValue, "SetActionMethod", reference);
@@ -394,8 +449,8 @@ class BitEnumValue final : public Plain<IBitEnumValue> {
 
  private:
   std::int32_t mask_ = 0;
-  std::string description_;
-  std::optional<std::string> help_;
+  TextAttr description_;
+  TextAttr help_;
   Ref<IItemReference> action_method_;
   Ref<IClassFlags> class_flags_;
   Ref<IStatusClasses> status_classes_;
@@ -432,6 +487,7 @@ class KeyedEntries {
         return;
       }
     }
+    if (entries_.empty()) entries_.reserve(kFirstRoom);
     entries_.emplace_back(key, std::move(entry));
   }
   Ref<T> Find(std::int32_t key) const {
@@ -480,19 +536,19 @@ class TypeDescription final : public Plain<ITypeSpec> {
   }
   void SetDisplayFormat(std::string_view format) override {
     QVS_TRACE(ITypeSpec, "SetDisplayFormat", format);
-    display_format_ = Text(format);
+    display_format_.Set(format);
   }
   std::optional<std::string> DisplayFormat() const override {
     QVS_TRACE(ITypeSpec, "DisplayFormat");
-    return display_format_;
+    return display_format_.Optional();
   }
   void SetEditFormat(std::string_view format) override {
     QVS_TRACE(ITypeSpec, "SetEditFormat", format);
-    edit_format_ = Text(format);
+    edit_format_.Set(format);
   }
   std::optional<std::string> EditFormat() const override {
     QVS_TRACE(ITypeSpec, "EditFormat");
-    return edit_format_;
+    return edit_format_.Optional();
   }
   void SetArithmeticFlags(std::int16_t flags) override {
     QVS_TRACE(ITypeSpec, "SetArithmeticFlags", flags);
@@ -589,8 +645,8 @@ class TypeDescription final : public Plain<ITypeSpec> {
   std::optional<std::int32_t> type_code_;
   std::optional<std::int16_t> size_;
   std::optional<Variant> scaling_factor_;
-  std::optional<std::string> display_format_;
-  std::optional<std::string> edit_format_;
+  TextAttr display_format_;
+  TextAttr edit_format_;
   std::optional<std::int16_t> arithmetic_flags_;
   std::vector<Variant> min_values_;
   std::vector<Variant> max_values_;
@@ -612,27 +668,27 @@ class Variable final : public ItemObject<IVariable> {
   }
   void SetLabel(std::string_view text) override {
     QVS_TRACE(IVariable, "SetLabel", text);
-    label_ = Text(text);
+    label_.Set(text);
   }
   std::optional<std::string> Label() const override {
     QVS_TRACE(IVariable, "Label");
-    return label_;
+    return label_.Optional();
   }
   void SetHelp(std::string_view text) override {
     QVS_TRACE(IVariable, "SetHelp", text);
-    help_ = Text(text);
+    help_.Set(text);
   }
   std::optional<std::string> Help() const override {
     QVS_TRACE(IVariable, "Help");
-    return help_;
+    return help_.Optional();
   }
   void SetConstantUnit(std::string_view text) override {
     QVS_TRACE(IVariable, "SetConstantUnit", text);
-    constant_unit_ = Text(text);
+    constant_unit_.Set(text);
   }
   std::optional<std::string> ConstantUnit() const override {
     QVS_TRACE(IVariable, "ConstantUnit");
-    return constant_unit_;
+    return constant_unit_.Optional();
   }
   Ref<IClassFlags> ClassFlags() override {
     QVS_TRACE(IVariable, "ClassFlags");
@@ -713,9 +769,9 @@ class Variable final : public ItemObject<IVariable> {
   }
   void ResetAttributes() override {
     QVS_TRACE(IVariable, "ResetAttributes");
-    label_.reset();
-    help_.reset();
-    constant_unit_.reset();
+    label_.Reset();
+    help_.Reset();
+    constant_unit_.Reset();
     class_flags_ = Ref<IClassFlags>(std::make_shared<ClassFlagSet>());
     type_ = Ref<ITypeSpec>(std::make_shared<TypeDescription>());
     handling_.clear();
@@ -724,9 +780,9 @@ class Variable final : public ItemObject<IVariable> {
   }
 
  private:
-  std::optional<std::string> label_;
-  std::optional<std::string> help_;
-  std::optional<std::string> constant_unit_;
+  TextAttr label_;
+  TextAttr help_;
+  TextAttr constant_unit_;
   Ref<IClassFlags> class_flags_;
   Ref<ITypeSpec> type_;
   std::map<std::int32_t, bool> handling_;
@@ -759,26 +815,26 @@ class Element final : public Plain<IElement> {
   }
   void SetDescription(std::string_view text) override {
     QVS_TRACE(IElement, "SetDescription", text);
-    description_ = Text(text);
+    description_.Set(text);
   }
   std::optional<std::string> Description() const override {
     QVS_TRACE(IElement, "Description");
-    return description_;
+    return description_.Optional();
   }
   void SetHelp(std::string_view text) override {
     QVS_TRACE(IElement, "SetHelp", text);
-    help_ = Text(text);
+    help_.Set(text);
   }
   std::optional<std::string> Help() const override {
     QVS_TRACE(IElement, "Help");
-    return help_;
+    return help_.Optional();
   }
 
  private:
   std::int16_t index_ = 0;
   Ref<IItemReference> reference_;
-  std::optional<std::string> description_;
-  std::optional<std::string> help_;
+  TextAttr description_;
+  TextAttr help_;
 };
 
 class ReferenceArray final : public ItemObject<IReferenceArray> {
@@ -822,26 +878,26 @@ class Member final : public Plain<IMember> {
   }
   void SetDescription(std::string_view text) override {
     QVS_TRACE(IMember, "SetDescription", text);
-    description_ = Text(text);
+    description_.Set(text);
   }
   std::optional<std::string> Description() const override {
     QVS_TRACE(IMember, "Description");
-    return description_;
+    return description_.Optional();
   }
   void SetHelp(std::string_view text) override {
     QVS_TRACE(IMember, "SetHelp", text);
-    help_ = Text(text);
+    help_.Set(text);
   }
   std::optional<std::string> Help() const override {
     QVS_TRACE(IMember, "Help");
-    return help_;
+    return help_.Optional();
   }
 
  private:
   std::string name_;
   Ref<IItemReference> reference_;
-  std::optional<std::string> description_;
-  std::optional<std::string> help_;
+  TextAttr description_;
+  TextAttr help_;
 };
 
 class CollectionItem final : public ItemObject<ICollectionItem> {
@@ -854,11 +910,11 @@ class CollectionItem final : public ItemObject<ICollectionItem> {
   }
   void SetLabel(std::string_view text) override {
     QVS_TRACE(ICollectionItem, "SetLabel", text);
-    label_ = Text(text);
+    label_.Set(text);
   }
   std::optional<std::string> Label() const override {
     QVS_TRACE(ICollectionItem, "Label");
-    return label_;
+    return label_.Optional();
   }
   void SetMembers(Ref<IMemberList> list) override {
     QVS_TRACE(ICollectionItem, "SetMembers", list);
@@ -870,7 +926,7 @@ class CollectionItem final : public ItemObject<ICollectionItem> {
   }
 
  private:
-  std::optional<std::string> label_;
+  TextAttr label_;
   Ref<IMemberList> members_;
 };
 
@@ -989,26 +1045,26 @@ class ResponseCode final : public Plain<IResponseCode> {
   }
   void Description(std::string_view text) override {
     QVS_TRACE(IResponseCode, "Description", text);
-    description_ = text;
+    description_.Set(text);
   }
   std::string Description() const override {
     QVS_TRACE(IResponseCode, "Description");
-    return description_;
+    return description_.Str();
   }
   void Help(std::string_view text) override {
     QVS_TRACE(IResponseCode, "Help", text);
-    help_ = text;
+    help_.Set(text);
   }
   std::string Help() const override {
     QVS_TRACE(IResponseCode, "Help");
-    return help_;
+    return help_.Str();
   }
 
  private:
   std::int32_t code_ = 0;
   std::int32_t type_ = 0;
-  std::string description_;
-  std::string help_;
+  TextAttr description_;
+  TextAttr help_;
 };
 
 class Command final : public ItemObject<ICommand> {
@@ -1104,11 +1160,11 @@ class Menu final : public ItemObject<IMenu> {
   }
   void SetLabel(std::string_view text) override {
     QVS_TRACE(IMenu, "SetLabel", text);
-    label_ = Text(text);
+    label_.Set(text);
   }
   std::optional<std::string> Label() const override {
     QVS_TRACE(IMenu, "Label");
-    return label_;
+    return label_.Optional();
   }
   void SetItems(Ref<IMenuItemList> list) override {
     QVS_TRACE(IMenu, "SetItems", list);
@@ -1120,7 +1176,7 @@ class Menu final : public ItemObject<IMenu> {
   }
 
  private:
-  std::optional<std::string> label_;
+  TextAttr label_;
   Ref<IMenuItemList> items_;
 };
 
@@ -1136,19 +1192,19 @@ class Method final : public ItemObject<IMethod> {
   }
   void SetLabel(std::string_view text) override {
     QVS_TRACE(IMethod, "SetLabel", text);
-    label_ = Text(text);
+    label_.Set(text);
   }
   std::optional<std::string> Label() const override {
     QVS_TRACE(IMethod, "Label");
-    return label_;
+    return label_.Optional();
   }
   void SetHelp(std::string_view text) override {
     QVS_TRACE(IMethod, "SetHelp", text);
-    help_ = Text(text);
+    help_.Set(text);
   }
   std::optional<std::string> Help() const override {
     QVS_TRACE(IMethod, "Help");
-    return help_;
+    return help_.Optional();
   }
   Ref<IMethodClassFlags> ClassFlags() override {
     QVS_TRACE(IMethod, "ClassFlags");
@@ -1164,8 +1220,8 @@ class Method final : public ItemObject<IMethod> {
   }
 
  private:
-  std::optional<std::string> label_;
-  std::optional<std::string> help_;
+  TextAttr label_;
+  TextAttr help_;
   Ref<IMethodClassFlags> class_flags_;
   bool validity_ = true;
 };
@@ -1237,15 +1293,18 @@ class ItemCollection final : public Plain<IItemCollection> {
   Ref<IDDItem> Item(Ref<IItemReference> reference) override {
     QVS_TRACE(IItemCollection, "Item", reference);
     Trace::Pause pause;  // reading the reference is the collection's own business
-    auto it = by_key_.find(Key(reference->Name(), reference->Kind()));
-    return it == by_key_.end() ? nullptr : it->second;
+    return Lookup(reference->Name(), reference->Kind());
+  }
+  Ref<IDDItem> Find(std::string_view name, std::int32_t kind) const override {
+    QVS_TRACE(IItemCollection, "Find", name, kind);
+    return Lookup(name, kind);
   }
   void Add(Ref<IDDItem> item) override {
     QVS_TRACE(IItemCollection, "Add", item);
     Trace::Pause pause;
     auto reference = item->Reference();
     if (!reference) throw HostError("IItemCollection.Add: the item has no reference");
-    auto [it, added] = by_key_.try_emplace(Key(reference->Name(), reference->Kind()), item);
+    auto [it, added] = by_key_.try_emplace(Key{reference->Kind(), reference->Name()}, item);
     if (!added) {
       throw HostError("IItemCollection.Add: an item named \"" + reference->Name() + "\" of kind " +
                       std::to_string(reference->Kind()) + " is already present");
@@ -1262,27 +1321,63 @@ class ItemCollection final : public Plain<IItemCollection> {
   }
 
  private:
-  static std::string Key(const std::string& name, std::int32_t kind) {
-    return std::to_string(kind).append(":").append(name);
+  // Items are keyed by kind and name; lookups take a view of the name and allocate nothing.
+  struct Key {
+    std::int32_t kind;
+    std::string name;
+  };
+  struct KeyView {
+    std::int32_t kind;
+    std::string_view name;
+  };
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(KeyView k) const {
+      return std::hash<std::string_view>{}(k.name) ^ static_cast<std::size_t>(k.kind);
+    }
+    std::size_t operator()(const Key& k) const { return (*this)(KeyView{k.kind, k.name}); }
+  };
+  struct KeyEqual {
+    using is_transparent = void;
+    static KeyView View(const Key& k) { return {k.kind, k.name}; }
+    static KeyView View(KeyView k) { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return View(a).kind == View(b).kind && View(a).name == View(b).name;
+    }
+  };
+
+  Ref<IDDItem> Lookup(std::string_view name, std::int32_t kind) const {
+    auto it = by_key_.find(KeyView{kind, name});
+    return it == by_key_.end() ? nullptr : it->second;
   }
 
   Items<Ref<IDDItem>> items_;
-  std::unordered_map<std::string, Ref<IDDItem>> by_key_;
+  std::unordered_map<Key, Ref<IDDItem>, KeyHash, KeyEqual> by_key_;
 };
 
 class ErrorLog final : public Plain<IErrorLog> {
  public:
   void AddError(std::string_view text) override {
     QVS_TRACE(IErrorLog, "AddError", text);
+    if (lines_.size() == kErrorLogCapacity) {
+      lines_.pop_front();
+      ++dropped_;
+    }
     lines_.emplace_back(text);
   }
   std::vector<std::string> Lines() const override {
     QVS_TRACE(IErrorLog, "Lines");
-    return lines_;
+    return {lines_.begin(), lines_.end()};
+  }
+  std::uint64_t Dropped() const override {
+    QVS_TRACE(IErrorLog, "Dropped");
+    return dropped_;
   }
 
  private:
-  std::vector<std::string> lines_;
+  std::deque<std::string> lines_;
+  std::uint64_t dropped_ = 0;
 };
 
 class GeneralCollection final : public Plain<IGeneralCollection> {

@@ -4,15 +4,27 @@
 
 namespace qvs::hart {
 
+namespace detail {
+constinit std::atomic<int> g_recording{0};
+}  // namespace detail
+
 namespace {
 constinit thread_local Trace* t_active = nullptr;
 }  // namespace
 
 Trace* Trace::Active() { return t_active; }
 
-Trace::Scope::Scope(Trace* t) : previous_(t_active) { t_active = t; }
+void Trace::Scope::Enter(Trace* t) {
+  previous_ = t_active;
+  t_active = t;
+  counted_ = t != nullptr;
+  if (counted_) detail::g_recording.fetch_add(1, std::memory_order_relaxed);
+}
 
-Trace::Scope::~Scope() { t_active = previous_; }
+void Trace::Scope::Leave() {
+  t_active = previous_;
+  if (counted_) detail::g_recording.fetch_sub(1, std::memory_order_relaxed);
+}
 
 std::string Trace::Text() const {
   std::string text;

@@ -1,6 +1,7 @@
 // ddhost's device commands end to end, against a simulated transmitter kept in a temp file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -49,6 +50,28 @@ TEST_F(DdhostDeviceTest, FramesShowCommandZeroShortAndTheRestLong) {
   EXPECT_NE(long_frame, std::string::npos) << r.err;
   EXPECT_LT(short_frame, long_frame);
   EXPECT_NE(r.err.find("-> FF FF FF FF FF 02 80 00 00 82"), std::string::npos) << r.err;
+}
+
+// The frame log ends with what the connection cost on the wire, counted from the frames it shows:
+// 11 bits a byte at 1200 bit/s and 20 ms turnaround per transaction.
+TEST_F(DdhostDeviceTest, FramesEndWithTheWireSummary) {
+  Result r = Run("read tag vh01_empty_calibration --frames");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.err);
+  std::size_t transactions = 0, bytes = 0;
+  std::string line, last;
+  while (std::getline(lines, line)) {
+    // "   7 ms LINK -> XX XX ..." for a request, "<-" for a reply
+    auto request = line.find(" -> "), reply = line.find(" <- ");
+    auto arrow = std::min(request, reply);
+    if (request != std::string::npos) ++transactions;
+    if (arrow != std::string::npos) bytes += (line.size() - arrow - 3) / 3;  // " XX" each
+    if (!line.empty()) last = line;
+  }
+  ASSERT_GE(transactions, 2u);
+  auto seconds = static_cast<long>(static_cast<double>(bytes) * 11 / 1200 + static_cast<double>(transactions) * 0.02 + 0.5);
+  EXPECT_EQ(last, std::to_string(transactions) + " transactions, " + std::to_string(bytes) + " bytes, " +
+                      std::to_string(seconds) + " s at 1200 bit/s");
 }
 
 TEST_F(DdhostDeviceTest, BadDevicesAndStateFilesAreUsageErrors) {

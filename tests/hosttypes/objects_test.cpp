@@ -294,6 +294,19 @@ TEST(GeneralCollectionTest, OrderedOptionallyKeyed) {
   EXPECT_THROW(locals->Item(2), HostError);
 }
 
+TEST(ErrorLogTest, KeepsTheNewestLinesUpToItsCapacityAndCountsTheDropped) {
+  auto log = New<IErrorLog>();
+  log->AddError("same");
+  log->AddError("same");
+  EXPECT_EQ(log->Lines(), (std::vector<std::string>{"same", "same"}));  // repeats are kept
+  for (std::size_t i = 0; i < kErrorLogCapacity + 3; ++i) log->AddError("line " + std::to_string(i));
+  auto lines = log->Lines();
+  ASSERT_EQ(lines.size(), kErrorLogCapacity);
+  EXPECT_EQ(log->Dropped(), 5u);
+  EXPECT_EQ(lines.front(), "line 3");
+  EXPECT_EQ(lines.back(), "line " + std::to_string(kErrorLogCapacity + 2));
+}
+
 TEST(ByteArrayTest, SizedToZerosAndChecked) {
   auto status = New<IByteArray>();
   status->SetSize(3);

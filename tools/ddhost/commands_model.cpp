@@ -3,6 +3,7 @@
 // when given --device.
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
 #include "ddhost.hpp"
 #include "hostkit/entries.hpp"
@@ -203,7 +204,9 @@ int Show(const Global& g, const Options& o) {
     // The current value, printed as read and tree print it, when there is one.
     if (kind == Kind::Variable && (connection || host->Variable(name)->HoldsValue()))
       std::cout << "value: " << hostkit::DisplayValue(*host, name, texts).Shown() << "\n";
-    for (const auto& line : host->ErrorLog()->Lines()) std::cout << "error log: " << line << "\n";
+    auto log = host->ErrorLog();
+    if (auto dropped = log->Dropped()) std::cout << "error log: (" << dropped << " older lines dropped)\n";
+    for (const auto& line : log->Lines()) std::cout << "error log: " << line << "\n";
     if (texts.FellBack()) std::cout << texts.FallbackNote() << "\n";
   }
   if (connection) connection->Close();
@@ -214,7 +217,9 @@ int Dump(const Global& g, const Options& o) {
   auto host = OpenHost(g);
   Json values = ApplySettings(*host, o.settings);
   auto connection = ConnectIfAsked(host, o.device);
-  std::cout << hostkit::DumpModel(*host, values).dump(2) << "\n";
+  std::ostringstream text;  // nothing on stdout when a host object fails halfway
+  hostkit::WriteModel(*host, values, text);
+  std::cout << text.view() << "\n";
   if (connection) connection->Close();
   return 0;
 }

@@ -100,6 +100,10 @@ class Host final : public hart::ObjectBase, public hart::IKernel, public hart::I
     std::vector<std::string> names_;
   };
 
+  // One build of the whole model: every item of every kind built once on a fresh object, with
+  // its validity where the kind has one.
+  void BuildEveryItem();
+
  private:
   Host() = default;
   std::shared_ptr<Host> self() { return weak_self_.lock(); }

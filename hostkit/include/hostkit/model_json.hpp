@@ -2,6 +2,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "hostkit/host.hpp"
 
@@ -29,5 +30,8 @@ Json IdentityJson(Host& host);
 
 // Everything: identity, values, catalog, lists, every item built on a fresh object, error log.
 Json DumpModel(Host& host, const Json& values);
+// The same document written to `out` as it is built (what Json::dump(2) of DumpModel writes,
+// without holding the whole): ddhost dump.
+void WriteModel(Host& host, const Json& values, std::ostream& out);
 
 }  // namespace hostkit

@@ -98,6 +98,7 @@ std::unique_ptr<Connection> Connection::Open(std::shared_ptr<Host> host, const C
 
   std::unique_ptr<Connection> c(new Connection());
   c->clock_ = options.clock ? options.clock : SystemClock();
+  c->frame_log_ = options.frame_log;
   if (!options.capture_path.empty()) c->capture_ = comm::CaptureWriter::Create(options.capture_path, c->clock_(), hart_ip);
   switch (name.kind) {
     case DeviceName::Kind::Simulated:
@@ -165,6 +166,7 @@ void Connection::Close() {
   if (closed_) return;
   closed_ = true;
   link_.reset();
+  if (frame_log_) *frame_log_ << comm::WireSummary(channel_->Tally()) << "\n";
   if (transport_) transport_->Close();
   if (device_) device_->Save();
   if (capture_) capture_->Close(clock_());

@@ -34,6 +34,17 @@ double HartChannel::Now() const {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+std::string WireSummary(const WireTally& tally) {
+  auto grouped = [](std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (auto at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+  };
+  return grouped(tally.transactions) + (tally.transactions == 1 ? " transaction, " : " transactions, ") +
+         grouped(tally.bytes) + " bytes, " + grouped(static_cast<std::uint64_t>(tally.Seconds() + 0.5)) +
+         " s at 1200 bit/s";
+}
+
 Bytes HartChannel::Target(std::int16_t number) const {
   if (number == kIdentify) return ShortAddress(options_.polling_address);
   if (number == kIdentifyByTag && !address_) return WithMaster(LongAddress{});  // broadcast
@@ -55,9 +66,13 @@ std::optional<Bytes> HartChannel::Transfer(ByteView wire, const std::string& not
   try {
     answer = transport_->Exchange(wire);
   } catch (const link::LinkError& e) {
+    ++tally_.transactions;
+    tally_.bytes += wire.size();
     Log("<-", {}, std::string("communication error: ") + e.what());
     throw;
   }
+  ++tally_.transactions;
+  tally_.bytes += wire.size() + (answer ? answer->size() : 0);
   if (!answer) {
     Log("<-", {}, "no reply");
   } else if (options_.capture) {

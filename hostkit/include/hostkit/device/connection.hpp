@@ -65,12 +65,14 @@ class Connection {
   DeviceSession* Simulated() { return device_.get(); }
 
   // Ends the link (a HART-IP session is closed), saves what the simulated device keeps and closes
-  // the capture file; HostFailure when saving or capturing fails.
+  // the capture file; HostFailure when saving or capturing fails. With a frame log, ends it with
+  // the wire summary (WireSummary) of the whole connection.
   void Close();
 
  private:
   Connection() = default;
   Clock clock_;
+  std::ostream* frame_log_ = nullptr;
   std::unique_ptr<comm::CaptureWriter> capture_;
   std::unique_ptr<DeviceSession> device_;
   std::shared_ptr<Transport> transport_;

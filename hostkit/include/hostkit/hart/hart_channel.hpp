@@ -41,6 +41,21 @@ struct ChannelOptions {
   std::ostream* notices = nullptr;
 };
 
+// What went over the wire: transactions sent and the bytes of their request and reply frames,
+// preambles included.
+struct WireTally {
+  std::uint64_t transactions = 0;
+  std::uint64_t bytes = 0;
+  // The time this takes on a HART loop: 11 bits a byte (start, 8 data, odd parity, stop) at
+  // `bit_rate`, and `turnaround` seconds between request and reply.
+  double Seconds(double bit_rate = 1200, double turnaround = 0.02) const {
+    return static_cast<double>(bytes) * 11 / bit_rate + static_cast<double>(transactions) * turnaround;
+  }
+};
+
+// "166 transactions, 5,864 bytes, 57 s at 1200 bit/s" (20 ms turnaround).
+std::string WireSummary(const WireTally& tally);
+
 class HartChannel final : public CommandChannel {
  public:
   HartChannel(std::shared_ptr<Host> host, std::shared_ptr<device::Transport> transport, ChannelOptions options = {});
@@ -73,6 +88,8 @@ class HartChannel final : public CommandChannel {
   std::optional<Frame> Transact(Frame request);
   // What command 0 reported, once it was sent.
   const std::optional<DeviceIdentity>& Identity() const { return found_; }
+  // Everything this channel sent and received so far.
+  const WireTally& Tally() const { return tally_; }
 
   std::optional<LongAddress> Address() const { return address_; }
   Host& HostObject() { return *host_; }
@@ -106,6 +123,7 @@ class HartChannel final : public CommandChannel {
     std::int16_t read = -1;
   };
   std::map<std::int16_t, Information> information_;
+  WireTally tally_;
 };
 
 }  // namespace hostkit::comm

@@ -30,6 +30,7 @@ enum HResult : std::int32_t {
 // A picture: an image of 24 bits per pixel.
 class IPicture : public virtual IObject {
  public:
+  ~IPicture() override;  // defined in the host type library (see QVS_INTERFACE)
   static constexpr std::string_view kInterface = "IPicture";
   virtual std::int32_t Width() const = 0;
   virtual std::int32_t Height() const = 0;
@@ -46,6 +47,7 @@ Ref<IPicture> NewPictureFromIcon(const std::vector<std::uint8_t>& icon);
 
 class IKernelInformation : public virtual IObject {
  public:
+  ~IKernelInformation() override;  // defined in the host type library (see QVS_INTERFACE)
   static constexpr std::string_view kInterface = "IKernelInformation";
   virtual std::string DeviceName() = 0;
   virtual std::string DeviceDescription() = 0;
@@ -69,6 +71,7 @@ using Object = Ref<IObject>;
 
 class IDDDataModel : public virtual IObject {
  public:
+  ~IDDDataModel() override;  // defined in the host type library (see QVS_INTERFACE)
   static constexpr std::string_view kInterface = "IDDDataModel";
   virtual void InitVariables(const ComponentModel& ComponentModel, const ItemReferenceList& CommandList,
                              const ItemReferenceList& RelationList) = 0;
@@ -122,6 +125,7 @@ class IDDDataModel : public virtual IObject {
 // Creates objects of one class of a component.
 class IClassFactory : public virtual IObject {
  public:
+  ~IClassFactory() override;  // defined in the host type library (see QVS_INTERFACE)
   static constexpr std::string_view kInterface = "IClassFactory";
   virtual Ref<IObject> CreateInstance() = 0;
   virtual void LockServer(bool lock) = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 namespace qvs::hart {
 
@@ -17,15 +18,34 @@ class HostError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What an object answers when asked for one of its interfaces by type identity.
+struct InterfaceView {
+  bool answered = false;     // false: the object leaves the question to dynamic_cast
+  void* pointer = nullptr;   // the object as that interface, or nullptr when it is not one
+};
+
 // Root of all host interfaces. Every object carries a process-wide creation number.
 class IObject {
  public:
   static constexpr std::string_view kInterface = "IObject";
-  virtual ~IObject() = default;
+  virtual ~IObject();  // defined in the host type library: one type identity for every user
   virtual std::uint64_t ObjectId() const = 0;
   // Interface name of the object's own kind ("IVariable", "ITypeSpec", ...).
   virtual std::string_view KindName() const = 0;
+  // The object as the interface whose type information is `iface`. The host's own objects
+  // answer by comparing type identities (one each, in the host type library); others answer
+  // nothing and are converted with dynamic_cast.
+  virtual InterfaceView ViewAs(const std::type_info& iface) noexcept;
 };
+
+// `p` as interface T: asks the object first, dynamic_cast when it does not answer.
+template <class T, class U>
+std::shared_ptr<T> InterfaceCast(const std::shared_ptr<U>& p) {
+  if (!p) return nullptr;
+  InterfaceView view = p->ViewAs(typeid(T));
+  if (!view.answered) return std::dynamic_pointer_cast<T>(p);
+  return view.pointer ? std::shared_ptr<T>(p, static_cast<T*>(view.pointer)) : nullptr;
+}
 
 // A shared reference to a host object that may be Nothing. Using Nothing raises HostError,
 // as an operation on Nothing does in the host.
@@ -58,14 +78,14 @@ class Ref {
 // Views an object as another interface. Nothing stays Nothing; an object of another kind is Nothing.
 template <class T, class U>
 Ref<T> TryAs(const Ref<U>& r) {
-  return Ref<T>(std::dynamic_pointer_cast<T>(r.shared()));
+  return Ref<T>(InterfaceCast<T>(r.shared()));
 }
 
 // Views an object as another interface; Nothing or an object of another kind is a host failure.
 template <class T, class U>
 Ref<T> As(const Ref<U>& r) {
   if (!r) throw HostError(std::string("object expected, got Nothing (") + std::string(T::kInterface) + ")");
-  auto p = std::dynamic_pointer_cast<T>(r.shared());
+  auto p = InterfaceCast<T>(r.shared());
   if (!p) {
     throw HostError(std::string("object of kind ") + std::string(r->KindName()) + " does not support " +
                     std::string(T::kInterface));

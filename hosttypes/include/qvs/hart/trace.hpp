@@ -4,10 +4,11 @@
 //   ITypeSpec#4.SetMaxValue(0, 121.4)
 // Strings are quoted with backslash escapes, Booleans are True/False, objects are shown by the
 // interface they are passed as and a number: objects created while the trace is active are
-// numbered in creation order, older objects when first seen. With no active trace the cost of a
-// call is one thread-local read.
+// numbered in creation order, older objects when first seen. While no trace records on any
+// thread the cost of a call is one check of a plain flag, inline.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,21 +20,37 @@
 
 namespace qvs::hart {
 
+namespace detail {
+// How many traces record on all threads together. While none does, which is always outside a
+// trace request, a host call reads only this and records nothing.
+extern std::atomic<int> g_recording;
+inline bool AnyTraceRecording() { return g_recording.load(std::memory_order_relaxed) != 0; }
+}  // namespace detail
+
 class Trace {
  public:
   // The trace recording on this thread, or nullptr.
   static Trace* Active();
 
-  // Makes a trace active for a scope (restores the previous one afterwards).
+  // Makes a trace active for a scope (restores the previous one afterwards). Pausing while no
+  // trace records anywhere changes nothing and costs only the flag check.
   class Scope {
    public:
-    explicit Scope(Trace* t);
-    ~Scope();
+    explicit Scope(Trace* t) : engaged_(t != nullptr || detail::AnyTraceRecording()) {
+      if (engaged_) Enter(t);
+    }
+    ~Scope() {
+      if (engaged_) Leave();
+    }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
    private:
-    Trace* previous_;
+    void Enter(Trace* t);
+    void Leave();
+    bool engaged_;
+    bool counted_ = false;
+    Trace* previous_ = nullptr;
   };
 
   // Stops recording for a scope (host-internal work that is not part of the traced request).
@@ -100,6 +117,8 @@ class Trace {
 // Records a call on `this` when a trace is active. IFACE is the interface the call came through.
 #define QVS_TRACE(IFACE, OP, ...)                                                       \
   do {                                                                                  \
-    if (auto* qvs_trace_ = ::qvs::hart::Trace::Active())                                \
-      qvs_trace_->Call(this, IFACE::kInterface, OP __VA_OPT__(, ) __VA_ARGS__);         \
+    if (::qvs::hart::detail::AnyTraceRecording()) [[unlikely]] {                        \
+      if (auto* qvs_trace_ = ::qvs::hart::Trace::Active())                              \
+        qvs_trace_->Call(this, IFACE::kInterface, OP __VA_OPT__(, ) __VA_ARGS__);       \
+    }                                                                                   \
   } while (0)

@@ -82,8 +82,12 @@ enum DataItemKind : std::int32_t { kConstantDataItem = 0, kReferenceDataItem = 1
 // Reaction actions of the method runtime (IMethodRuntime::Set...Reaction).
 enum ReactionAction : std::int32_t { kHandBackToMethod = 0, kAbortMethod = 1 };
 
-#define QVS_INTERFACE(NAME) \
- public:                    \
+// Every interface's destructor is defined in the host type library, so its type information
+// exists once, there, and drivers and hosts share it: converting between interfaces compares
+// type identities, not type names.
+#define QVS_INTERFACE(NAME)                           \
+ public:                                              \
+  ~NAME() override;                                   \
   static constexpr std::string_view kInterface = #NAME
 
 // ---- references and reference lists ---------------------------------------------------------
@@ -91,7 +95,7 @@ enum ReactionAction : std::int32_t { kHandBackToMethod = 0, kAbortMethod = 1 };
 class IItemReference : public virtual IObject {
   QVS_INTERFACE(IItemReference);
   virtual void Assign(std::string_view name, std::int32_t kind) = 0;
-  virtual std::string Name() const = 0;
+  virtual const std::string& Name() const = 0;  // valid while the reference lives
   virtual std::int32_t Kind() const = 0;
 };
 
@@ -485,15 +489,23 @@ class IUnitRelation : public virtual IObject {
 class IItemCollection : public virtual IObject {
   QVS_INTERFACE(IItemCollection);
   virtual Ref<IDDItem> Item(Ref<IItemReference> reference) = 0;  // Nothing when absent
+  // The same lookup by name and kind, for the host itself (no reference object needed).
+  virtual Ref<IDDItem> Find(std::string_view name, std::int32_t kind) const = 0;
   virtual void Add(Ref<IDDItem> item) = 0;
   virtual std::int32_t Count() const = 0;
   virtual Ref<IDDItem> ItemAt(std::int32_t index) const = 0;  // in the order added
 };
 
+// The host's error log keeps the newest kErrorLogCapacity lines: a host that runs for days
+// drops the oldest lines and counts them, while whatever one build of the whole model logs
+// (a few dozen lines) is always kept whole.
+inline constexpr std::size_t kErrorLogCapacity = 1000;
+
 class IErrorLog : public virtual IObject {
   QVS_INTERFACE(IErrorLog);
   virtual void AddError(std::string_view text) = 0;
-  virtual std::vector<std::string> Lines() const = 0;
+  virtual std::vector<std::string> Lines() const = 0;  // oldest first
+  virtual std::uint64_t Dropped() const = 0;           // lines dropped to stay within the capacity
 };
 
 // Ordered values of any type, optionally keyed.

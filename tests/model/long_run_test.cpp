@@ -1,0 +1,109 @@
+// A host that stays up for days (the device server, a monitor, a web page): its error log keeps
+// its bound over many builds of the whole model, and its memory stays flat over builds and over
+// a long run of device reads. Memory is measured as resident size growth against a generous
+// bound, after a warm-up, never as a timing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+#include "hostkit/device/simulated_transmitter.hpp"
+#include "hostkit/device/transport.hpp"
+#include "hostkit/hart/device_link.hpp"
+#include "hostkit/host.hpp"
+
+namespace {
+
+namespace hart = qvs::hart;
+using hostkit::Host;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+long ResidentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Growth that a leak of a few hundred bytes per build or per read clearly passes, and that the
+// allocator's own slack never reaches.
+constexpr long kGenerousGrowthKiB = 1024;
+
+// The lines one build logs on a host that has built everything once before.
+std::vector<std::string> LinesOfOneBuild() {
+  auto host = Host::OpenDefault();
+  host->BuildEveryItem();
+  auto before = host->ErrorLog()->Lines().size();
+  host->BuildEveryItem();
+  auto lines = host->ErrorLog()->Lines();
+  return {lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()};
+}
+
+TEST(ErrorLogBoundTest, ManyBuildsKeepTheBoundAndTheNewestBuildWhole) {
+  const auto one_build = LinesOfOneBuild();
+  ASSERT_FALSE(one_build.empty());
+  ASSERT_LT(one_build.size(), hart::kErrorLogCapacity);
+  // One build logs some lines twice; the log keeps the repeats.
+  EXPECT_LT(std::set<std::string>(one_build.begin(), one_build.end()).size(), one_build.size());
+
+  auto host = Host::OpenDefault();
+  host->BuildEveryItem();
+  const std::uint64_t first = host->ErrorLog()->Lines().size();
+  const std::size_t more = hart::kErrorLogCapacity / one_build.size() + 3;
+  for (std::size_t i = 0; i < more; ++i) host->BuildEveryItem();
+
+  auto log = host->ErrorLog();
+  auto lines = log->Lines();
+  EXPECT_EQ(lines.size(), hart::kErrorLogCapacity);
+  EXPECT_EQ(log->Dropped(), first + more * one_build.size() - hart::kErrorLogCapacity);
+  EXPECT_TRUE(std::equal(one_build.rbegin(), one_build.rend(), lines.rbegin())) << "the newest build is not whole";
+}
+
+TEST(LongRunMemoryTest, ThousandFullBuildsStayFlat) {
+  if (kSanitized) GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
+  auto host = Host::OpenDefault();
+  for (int i = 0; i < 50; ++i) host->BuildEveryItem();
+  const long before = ResidentKiB();
+  for (int i = 0; i < 1000; ++i) host->BuildEveryItem();
+  EXPECT_LT(ResidentKiB() - before, kGenerousGrowthKiB);
+}
+
+// A monitor's loop: the same few variables read again and again (about an hour of a real loop
+// at a third of a second per transaction), each read also rebuilding the variable as a page that
+// shows it does.
+TEST(LongRunMemoryTest, AnHourOfDeviceReadsStaysFlat) {
+  if (kSanitized) GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
+  auto host = Host::OpenDefault();
+  auto device = std::make_shared<hostkit::device::SimulatedTransmitter>([] { return 1'700'000'000.0; });
+  auto transport = std::make_shared<hostkit::device::InProcessTransport>(device);
+  auto channel = std::make_shared<hostkit::comm::HartChannel>(host, transport);
+  auto link = hostkit::comm::DeviceLink::Attach(host, channel);
+  auto readable = link->ReadableVariables();
+  ASSERT_GE(readable.size(), 5u);
+  const std::vector<std::string> watched(readable.begin(), readable.begin() + 5);
+  auto round = [&] {
+    for (const auto& name : watched) {
+      link->Read(name);
+      host->Rebuild(hostkit::Kind::Variable, name);
+    }
+  };
+  for (int i = 0; i < 200; ++i) round();
+  const long before = ResidentKiB();
+  for (int i = 0; i < 2000; ++i) round();  // 10,000 transactions
+  EXPECT_LT(ResidentKiB() - before, kGenerousGrowthKiB);
+}
+
+}  // namespace
