@@ -105,7 +105,7 @@ class TextAttr {
 template <class... Is, class Self>
 InterfaceView ViewOf(Self* self, const std::type_info& iface) {
   InterfaceView view;
-  ((&iface == &typeid(Is) ? (view = {true, static_cast<Is*>(self)}, true) : false) || ...);
+  static_cast<void>(((&iface == &typeid(Is) && (view = {true, static_cast<Is*>(self)}, true)) || ...));
   return view;
 }
 
