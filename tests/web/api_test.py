@@ -162,11 +162,25 @@ class ApiTest(unittest.TestCase):
                          [("vh01_empty_calibration", "EMPTY CALIBRATION", before["vh01_empty_calibration"]["text"],
                            "3.000", "METER")])
         plan = self.server.ok("POST", "/api/config/preview", file)
-        writes = [w["name"] for w in plan["writes"]]
-        self.assertIn("vh01_empty_calibration", writes)
-        self.assertLess(writes.index("vh85_select_distance_unit"), writes.index("vh01_empty_calibration"))
-        # Only the previewed writes are made: another list is refused before anything is sent.
-        self.error(self.server.post("/api/config/restore", {**file, "writes": writes[1:]}), 400, "bad-input", 2)
+        names = [w["name"] for w in plan["writes"]]
+        self.assertIn("vh01_empty_calibration", names)
+        self.assertLess(names.index("vh85_select_distance_unit"), names.index("vh01_empty_calibration"))
+        writes = [{"name": w["name"], "after": w["after"]} for w in plan["writes"]]
+        # Only the writes the preview showed are made, with the values it showed: a file that would
+        # write another value under the same names, fewer writes, or names alone are refused before
+        # anything is sent.
+        other = json.loads(file["text"])
+        other["values"]["vh01_empty_calibration"].update(value=5.5, text="5.500")
+        refused = [
+            ("another value", {"name": "other.json", "text": json.dumps(other), "writes": writes}),
+            ("fewer writes", {**file, "writes": writes[1:]}),
+            ("names alone", {**file, "writes": names}),
+            ("no writes", file),
+        ]
+        for case, body in refused:
+            with self.subTest(case=case):
+                message = self.error(self.server.post("/api/config/restore", body), 400, "bad-input", 2)
+                self.assertIn("preview", message)
         self.assertEqual(self.server.ok("POST", "/api/read", {"names": ["vh01_empty_calibration"]})
                          ["values"]["vh01_empty_calibration"]["text"], "3.000")
         restored = self.server.ok("POST", "/api/config/restore", {**file, "writes": writes})

@@ -332,13 +332,16 @@ Json WebDevice::RestorePreview(const std::string& file_name, const std::string& 
   return Plan(hostkit::transfer::PlanDownload(connection_->Link(), ParseFile(file_name, text)));
 }
 
-Json WebDevice::Restore(const std::string& file_name, const std::string& text, const std::vector<std::string>& expected,
+Json WebDevice::Restore(const std::string& file_name, const std::string& text, const Json& previewed,
                         Language language) {
   auto plan = hostkit::transfer::PlanDownload(connection_->Link(), ParseFile(file_name, text));
-  std::vector<std::string> planned;
-  for (const auto& w : plan.writes) planned.push_back(w.name);
-  if (planned != expected)
-    throw ApiError(Failure::BadInput, "the writes are no longer those of the preview (the device changed): preview again");
+  // Only what the user saw is written: each write's name and new value as the preview showed them.
+  Json planned = Json::array();
+  for (const auto& w : plan.writes) planned.push_back({{"name", w.name}, {"after", Shown(w.after)}});
+  if (planned != previewed)
+    throw ApiError(Failure::BadInput,
+                   "the writes are no longer those of the preview (the file or the device changed): nothing sent, "
+                   "preview again");
   Json written = Json::array();
   try {
     hostkit::transfer::ExecuteDownload(connection_->Link(), plan, [&](const auto& w, const hostkit::Written&) {

@@ -84,12 +84,12 @@ class WebDevice {
 
   // Configuration (hostkit/transfer.hpp): the upload document of the device; a file's text
   // compared with the device; the writes a restore of it would make, in order, with what is
-  // skipped; the restore itself, refused when its writes are not those `expected` (the preview).
+  // skipped; the restore itself, refused unless its writes are exactly those `previewed`:
+  // [{"name", "after"}] in order, as the preview gave them.
   Json Save();
   Json Compare(const std::string& file_name, const std::string& text, Language language);
   Json RestorePreview(const std::string& file_name, const std::string& text);
-  Json Restore(const std::string& file_name, const std::string& text, const std::vector<std::string>& expected,
-               Language language);
+  Json Restore(const std::string& file_name, const std::string& text, const Json& previewed, Language language);
 
   // The frame log, without the session lock.
   Json Frames(std::size_t last);

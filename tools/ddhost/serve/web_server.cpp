@@ -304,15 +304,17 @@ struct WebServer::Impl {
     Post("/api/config/restore", [this, file_text](const Json& body) {
       auto file = file_text(body);
       Language language = Lang(body);
-      if (!body.contains("writes") || !body["writes"].is_array())
-        throw ApiError(Failure::BadInput, "\"writes\" must list the names of the preview's writes, in order");
-      std::vector<std::string> expected;
-      for (const auto& n : body["writes"]) {
-        if (!n.is_string()) throw ApiError(Failure::BadInput, "\"writes\" must hold texts");
-        expected.push_back(n.get<std::string>());
-      }
+      // The writes the user confirmed: each {"name", "after"} as the preview gave it.
+      const Json& writes = body.contains("writes") ? body["writes"] : Json();
+      bool shaped = writes.is_array();
+      for (const auto& w : writes) shaped = shaped && w.is_object() && w.contains("name") && w.contains("after");
+      if (!shaped)
+        throw ApiError(Failure::BadInput,
+                       "\"writes\" must be the preview's writes, in order, each with its \"name\" and \"after\"");
+      Json previewed = Json::array();
+      for (const auto& w : writes) previewed.push_back({{"name", w["name"]}, {"after", w["after"]}});
       WebDevice::Session session(device, kSessionWait, "restoring the configuration");
-      return device.Restore(file.first, file.second, expected, language);
+      return device.Restore(file.first, file.second, previewed, language);
     });
 
     Get("/api/method", [this](const httplib::Request&) { return method.State(); });

@@ -473,7 +473,7 @@ async function previewRestore() {
     }
     if (plan.writes.length) {
       const confirm = el('button', { type: 'button', id: 'config-confirm', text: `${t('confirm')} (${plan.writes.length})` });
-      confirm.addEventListener('click', () => restore(plan.writes.map((w) => w.name)));
+      confirm.addEventListener('click', () => restore(plan.writes.map((w) => ({ name: w.name, after: w.after }))));
       parts.push(el('div', { class: 'buttons' }, confirm));
     }
     out.replaceChildren(...parts);
