@@ -13,6 +13,37 @@ def names(menu):
     return {item["name"]: item for item in menu["items"]}
 
 
+class EventStream:
+    """GET /api/events, read as server-sent events with a bounded wait."""
+
+    def __init__(self, server, query=""):
+        self.connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=10)
+        self.connection.request("GET", "/api/events" + query)
+        self.response = self.connection.getresponse()
+
+    def next(self, kind, predicate=lambda data: True, seconds=15):
+        """The data of the next `kind` event that satisfies predicate."""
+        deadline = time.monotonic() + seconds
+        event, data = None, None
+        while time.monotonic() < deadline:
+            line = self.response.fp.readline().decode()
+            if not line:
+                break
+            line = line.rstrip("\n")
+            if line.startswith("event: "):
+                event = line[7:]
+            elif line.startswith("data: "):
+                data = json.loads(line[6:])
+            elif line == "" and event:
+                if event == kind and predicate(data):
+                    return data
+                event, data = None, None
+        raise AssertionError(f"no {kind} event came")
+
+    def close(self):
+        self.connection.close()
+
+
 class ApiTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -191,19 +222,12 @@ class ApiTest(unittest.TestCase):
                 self.error(self.server.post("/api/config/preview", body), 400, "bad-input", 2)
 
     def test_events_stream_method_state(self):
-        connection = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=10)
+        stream = EventStream(self.server)
         try:
-            connection.request("GET", "/api/events")
-            response = connection.getresponse()
-            self.assertEqual(response.getheader("Content-Type"), "text/event-stream")
-            lines = []
-            while "" not in lines[1:] or len(lines) < 3:
-                lines.append(response.fp.readline().decode().rstrip("\n"))
-            self.assertIn("event: method", lines)
-            data = next(line for line in lines if line.startswith("data: "))
-            self.assertIn("running", json.loads(data[6:]))
+            self.assertEqual(stream.response.getheader("Content-Type"), "text/event-stream")
+            self.assertIn("running", stream.next("method"))
         finally:
-            connection.close()
+            stream.close()
 
     def test_frame_log_and_capture(self):
         self.server.ok("POST", "/api/read", {"names": ["vh04_output_damping"]})
@@ -235,6 +259,112 @@ class ApiTest(unittest.TestCase):
         self.assertEqual(self.server.request("DELETE", "/api/method")[0], 405)
         # A page of another site whose name was resolved to this machine.
         self.error(self.server.get("/api/device", headers={"Host": "evil.example"}), 403, "forbidden")
+
+
+class MonitorTest(unittest.TestCase):
+    """The live monitor: sampled only while a page listens, in each page's language, serialized with
+    the other transactions, kept for the chart and the CSV download."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+
+    def frames(self):
+        return len(self.server.ok("GET", "/api/frames?last=500")["frames"])
+
+    def quiet(self):
+        """Waits (bounded) until nothing is sent for two sampling intervals; fails otherwise."""
+        deadline = time.monotonic() + 15
+        count = self.frames()
+        while time.monotonic() < deadline:
+            time.sleep(2.2)
+            now = self.frames()
+            if now == count:
+                return
+            count = now
+        self.fail("the device is still polled with no page listening")
+
+    def test_1_sampled_only_while_a_page_listens(self):
+        before = self.frames()
+        time.sleep(2.5)
+        self.assertEqual(self.frames(), before, "the device was polled with no page open")
+        self.assertEqual(self.server.ok("GET", "/api/monitor")["samples"], [])
+        german, english = EventStream(self.server, "?lang=de"), EventStream(self.server)
+        try:
+            first = german.next("monitor")
+            second = german.next("monitor", lambda d: d["time"] > first["time"])
+            self.assertGreater(second["time"] - first["time"], 0.5)
+            values = {v["name"]: v for v in second["values"]}
+            self.assertEqual(list(values), ["vh00_measured_parameter", "percent_range", "output_current"])
+            self.assertEqual((values["vh00_measured_parameter"]["label"], values["vh00_measured_parameter"]["unit"]),
+                             ("MESSWERT", "m"))
+            self.assertEqual((values["percent_range"]["unit"], values["output_current"]["unit"]), ("%", "mA"))
+            self.assertAlmostEqual(values["output_current"]["value"], 4 + 0.16 * values["percent_range"]["value"],
+                                   places=2)
+            self.assertEqual((second["severity"], second["conditions"], second["error"]), ("ok", [], ""))
+            # The same sample for the English page, in its words.
+            same = english.next("monitor", lambda d: d["time"] >= second["time"])
+            self.assertEqual(same["values"][0]["label"], "MEASURED VALUE")
+        finally:
+            german.close()
+            english.close()
+        self.quiet()
+        history = self.server.ok("GET", "/api/monitor?lang=de")
+        self.assertEqual(history["variables"][0], {"name": "vh00_measured_parameter", "label": "MESSWERT"})
+        samples = history["samples"]
+        self.assertGreaterEqual(len(samples), 2)
+        self.assertEqual(samples[0]["units"], ["m", "%", "mA"])
+        self.assertEqual(sorted(s["time"] for s in samples), [s["time"] for s in samples])
+        status, response, csv = self.server.get("/api/monitor.csv")
+        self.assertEqual(status, 200)
+        self.assertIn("attachment", response.getheader("Content-Disposition"))
+        lines = csv.decode().splitlines()
+        self.assertEqual(lines[0], "time,vh00_measured_parameter,vh00_measured_parameter_unit,percent_range,"
+                                   "percent_range_unit,output_current,output_current_unit,device_status,status")
+        self.assertEqual(len(lines), 1 + len(samples))
+        self.assertRegex(lines[1], r"^\d{4}-\d\d-\d\dT[\d:.]+Z,[\d.]+,m,[\d.]+,%,[\d.]+,mA,0x00,ok$")
+
+    def test_2_status_in_words_and_a_method_keeps_the_device(self):
+        self.server.ok("POST", "/api/write", {"name": "vh80_operating_mode", "value": "SIMULATION"})
+        stream = EventStream(self.server)
+        try:
+            warned = stream.next("monitor", lambda d: d["severity"] == "warning")
+            self.assertIn("613: Operating Mode Simulation Device Test", warned["conditions"])
+            status = self.server.ok("GET", "/api/status?lang=de")
+            self.assertEqual(status["severity"], "warning")
+            self.assertIn("Field device has more status available", self.server.ok("GET", "/api/status")["conditions"])
+            self.assertEqual(status["detail"]["device_status"]["label"], "Gerätestatus")
+            # While a method runs it holds the device: the monitor says it is paused, sends nothing.
+            self.server.ok("POST", "/api/method/start", {"method": "sim_level"})
+            self.server.wait_method(lambda s: s["step"] and s["step"]["type"] == "prompt")
+            busy = stream.next("monitor", lambda d: d["busy"])
+            self.assertIn("sim_level", busy["error"])
+            self.server.ok("POST", "/api/method/abort", {})
+            self.server.wait_method(lambda s: not s["running"])
+            stream.next("monitor", lambda d: not d["busy"] and d["time"] > busy["time"])
+        finally:
+            stream.close()
+            self.server.wait_method(lambda s: not s["running"])
+            self.server.ok("POST", "/api/write", {"name": "vh80_operating_mode", "value": "LEVEL"})
+        self.quiet()
+
+    def test_3_listeners_are_bounded(self):
+        streams = []
+        try:
+            for _ in range(8):
+                streams.append(EventStream(self.server))
+                streams[-1].next("method")
+            status, _, body = self.server.get("/api/events")
+            self.assertEqual((status, body["status"]), (503, "busy"))
+            self.assertEqual(self.server.get("/api/events?lang=xx")[0], 400)
+        finally:
+            for stream in streams:
+                stream.close()
+        self.quiet()
 
 
 class TokenTest(unittest.TestCase):

@@ -140,9 +140,26 @@ class PageTest(unittest.TestCase):
         self.wait(lambda d: not row.find_elements(By.CSS_SELECTOR, ".editor"), "Escape closes the editor")
         self.screenshot("4-feet")
 
+    def status(self, severity, text):
+        """Waits for the header's status: its class and its words."""
+        box = self.driver.find_element(By.ID, "status")
+        try:
+            WebDriverWait(self.driver, WAIT).until(
+                lambda d: box.get_attribute("data-severity") == severity and text in box.text)
+        except TimeoutException:
+            self.driver.execute_script("window.scrollTo(0, 0)")
+            self.screenshot("failed")
+            self.fail(f"waited for the status {severity} saying {text!r}; it is "
+                      f"{box.get_attribute('data-severity')}: {box.text!r}")
+        self.assertIn("status-" + severity, box.get_attribute("class"))
+
     def test_5_sim_level_prompt_abort_transcript(self):
+        # The writes before changed the configuration: the device says so, as information.
+        self.status("info", "A modification has been made to the configuration")
         self.open_menu("MAIN PARAMETER")
         self.edit("vh80_operating_mode", "SIMULATION", select=True)
+        # The next sample brings the device's word for it, coloured as a warning.
+        self.status("warning", "613: Operating Mode Simulation Device Test")
         self.open_menu("SERVICE/SIMULATE")
         run = self.wait(EC.element_to_be_clickable(
             (By.CSS_SELECTOR, 'li[data-method="sim_level"] button.run')), "the method button")
@@ -164,14 +181,28 @@ class PageTest(unittest.TestCase):
         self.driver.find_element(By.ID, "method-close").click()
         self.wait(EC.invisibility_of_element_located((By.ID, "method")), "the dialog closing")
         self.edit("vh80_operating_mode", "LEVEL", select=True)
+        self.status("info", "Information")
 
-    def test_6_german_labels(self):
-        Select(self.driver.find_element(By.ID, "language")).select_by_value("de")
+    def test_6_languages(self):
+        language = Select(self.driver.find_element(By.ID, "language"))
+        frames = self.driver.find_element(By.CSS_SELECTOR, 'nav button[data-view="frames"]')
+        # The page's own texts in each language; the model's labels where the model has them.
+        for code, page_text, status_text in (("fr", "Journal des trames", "Information"),
+                                             ("ja", "fure-mu rogu", "zyouhou")):
+            with self.subTest(language=code):
+                language.select_by_value(code)
+                self.wait(lambda d: frames.text == page_text, "the page's texts in " + code)
+                self.status("info", status_text)
+        language.select_by_value("de")
         self.wait(EC.text_to_be_present_in_element(
             (By.CSS_SELECTOR, 'li.row[data-name="vh01_empty_calibration"] .label'), "ABGLEICH LEER"), "German labels")
-        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, 'nav button[data-view="frames"]').text, "Telegramme")
+        self.assertEqual(frames.text, "Telegramme")
+        # The monitor's events follow the language: the primary value's label in the header.
+        self.wait(EC.text_to_be_present_in_element((By.ID, "live"), "MESSWERT"), "the monitor in German")
+        self.status("info", "Hinweis")
         self.screenshot("6-german")
-        Select(self.driver.find_element(By.ID, "language")).select_by_value("en")
+        language.select_by_value("en")
+        self.wait(EC.text_to_be_present_in_element((By.ID, "live"), "MEASURED VALUE"), "the monitor in English")
 
     def test_7_frame_log(self):
         self.driver.find_element(By.CSS_SELECTOR, 'nav button[data-view="frames"]').click()
@@ -179,6 +210,34 @@ class PageTest(unittest.TestCase):
         first = self.driver.find_element(By.CSS_SELECTOR, "#frames tbody tr")
         self.assertRegex(first.text, r"\d\d:\d\d:\d\d")
         self.screenshot("7-frames")
+        self.driver.find_element(By.CSS_SELECTOR, 'nav button[data-view="menu"]').click()
+
+    def test_8_monitor_updates(self):
+        self.driver.find_element(By.CSS_SELECTOR, 'nav button[data-view="monitor"]').click()
+        trend = self.wait(EC.visibility_of_element_located((By.ID, "trend")), "the trend chart")
+        points = lambda: int(trend.get_attribute("data-points"))
+        state = self.driver.find_element(By.ID, "monitor-state")
+        self.wait(lambda d: points() >= 1 and state.text, "a first sample")
+        first_points, first_state = points(), state.text
+        # Updated while the page is open: new samples move the time and grow the chart.
+        self.wait(lambda d: points() >= first_points + 2 and state.text != first_state, "new samples")
+        cards = {c.get_attribute("data-name"): c.text.splitlines()
+                 for c in self.driver.find_elements(By.CSS_SELECTOR, ".monitor-value")}
+        self.assertEqual(list(cards), ["vh00_measured_parameter", "percent_range", "output_current"])
+        self.assertEqual(cards["vh00_measured_parameter"][0], "MEASURED VALUE")
+        self.assertRegex(cards["vh00_measured_parameter"][1], r"^\d+\.\d+ ?m$")
+        self.assertRegex(cards["percent_range"][1], r"^\d+\.\d ?%$")
+        self.assertRegex(cards["output_current"][1], r"^\d+\.\d ?mA$")
+        self.assertIn("mA", self.driver.find_element(By.ID, "live").text)
+        self.screenshot("8-monitor")
+        # The CSV link of the page gives the samples.
+        csv = self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "fetch(document.getElementById('monitor-csv').href).then((r) => r.text()).then(done, (e) => done(String(e)));")
+        lines = csv.splitlines()
+        self.assertTrue(lines[0].startswith("time,vh00_measured_parameter,"), csv[:200])
+        self.assertGreaterEqual(len(lines), 1 + first_points + 2)
+        self.assertRegex(lines[-1], r",[\d.]+,m,[\d.]+,%,[\d.]+,mA,0x[0-9A-F]{2},(ok|info)( 0x[0-9A-F]{2})?$")
         self.driver.find_element(By.CSS_SELECTOR, 'nav button[data-view="menu"]').click()
 
     def test_9_configuration_compare_and_restore(self):

@@ -80,7 +80,8 @@ int Serve(const Global& g, const ServeOptions& o) {
 
 void AddServeCommand(CLI::App& app, const Global& g, Commands& out) {
   auto o = std::make_shared<ServeOptions>();
-  auto* serve = app.add_subcommand("serve", "the device in a browser: menus, editing, methods, frames (docs/web.md)");
+  auto* serve = app.add_subcommand(
+      "serve", "the device in a browser: menus, editing, methods, live monitor, configuration, frames (docs/web.md)");
   AddDeviceChoice(serve, o->link, kLinkDeviceHelp);
   serve->add_option("--http", o->http,
                     "address and port to listen on (default 127.0.0.1:8080; any address other than loopback "

@@ -6,13 +6,12 @@
 #include <csignal>
 #include <ctime>
 #include <fstream>
-#include <iomanip>
 #include <iostream>
-#include <sstream>
 
 #include "ddhost.hpp"
 #include "hostkit/monitor.hpp"
 #include "hostkit/status.hpp"
+#include "monitor_csv.hpp"
 
 namespace ddhost {
 
@@ -50,12 +49,6 @@ void PrintByte(std::ostream& out, const hostkit::StatusByte& b, std::size_t widt
   for (auto mask : b.unnamed) out << indent << Padded("info", 8) << "bit " << mask << " (no entry)\n";
 }
 
-std::string Hex(std::int64_t value) {
-  std::ostringstream s;
-  s << "0x" << std::uppercase << std::hex << std::setw(2) << std::setfill('0') << value;
-  return s.str();
-}
-
 int Status(const Global& g, const Options& o) {
   hostkit::TextPicker texts(LanguageOption(o.lang));
   auto host = OpenHost(g);
@@ -77,12 +70,12 @@ int Status(const Global& g, const Options& o) {
   width = std::min<std::size_t>(width, 60);
 
   auto& out = std::cout;
-  out << Padded(status.device_status.label, kLabelWidth) << Hex(status.device_status.value) << "  "
+  out << Padded(status.device_status.label, kLabelWidth) << StatusHex(status.device_status.value) << "  "
       << hostkit::SeverityWord(status.device_status.Worst()) << "\n";
   PrintByte(out, status.device_status, width, "  ");
   for (const auto& b : status.device_specific) {
     if (b.value == 0) continue;
-    out << Padded(b.label, kLabelWidth) << Hex(b.value) << "  " << hostkit::SeverityWord(b.Worst()) << "\n";
+    out << Padded(b.label, kLabelWidth) << StatusHex(b.value) << "  " << hostkit::SeverityWord(b.Worst()) << "\n";
     PrintByte(out, b, width, "  ");
   }
   auto say = [&](std::string_view english) { return hostkit::HostText(texts.language(), english); };
@@ -122,20 +115,6 @@ void WaitUntil(double until) {
   }
 }
 
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
-std::string Summary(const hostkit::MonitorSample& s) {
-  if (!s.error.empty()) return "no answer";
-  std::string text(hostkit::SeverityWord(s.severity));
-  if (s.device_status != 0) text += " " + Hex(s.device_status);
-  return text;
-}
-
 int MonitorCommand(const Global& g, const Options& o) {
   if (o.interval < 0) throw UsageError("--interval must not be negative");
   if (o.count < 0) throw UsageError("--count must not be negative");
@@ -156,9 +135,7 @@ int MonitorCommand(const Global& g, const Options& o) {
   if (!o.csv.empty()) {
     csv.open(o.csv);
     if (!csv) throw UsageError("--csv: cannot write " + o.csv);
-    csv << "time";
-    for (const auto& name : monitor->Variables()) csv << "," << name << "," << name << "_unit";
-    csv << ",device_status,status\n";
+    csv << MonitorCsvHeader(monitor->Variables());
   }
 
   bool live = isatty(STDOUT_FILENO) != 0;
@@ -198,7 +175,7 @@ int MonitorCommand(const Global& g, const Options& o) {
     if (!sample.error.empty()) ++errors;
     std::vector<std::string> cells;
     for (const auto& v : sample.values) cells.push_back(v.Shown());
-    cells.push_back(Summary(sample));
+    cells.push_back(MonitorSummary(sample));
     std::string clock = hostkit::IsoTime(now).substr(11, 12);
     if (live) {
       // One block redrawn in place: a line per value, the status and its conditions.
@@ -220,9 +197,7 @@ int MonitorCommand(const Global& g, const Options& o) {
       if (!sample.error.empty()) std::cerr << "ddhost: " << sample.error << "\n";
     }
     if (csv.is_open()) {
-      csv << hostkit::IsoTime(now);
-      for (const auto& v : sample.values) csv << "," << CsvField(v.held ? v.text : "") << "," << CsvField(v.unit);
-      csv << "," << Hex(sample.device_status) << "," << CsvField(Summary(sample)) << "\n" << std::flush;
+      csv << MonitorCsvRow(sample) << std::flush;
     }
   }
   sigaction(SIGINT, &previous, nullptr);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hostkit/language.hpp"
 #include "hostkit/model_json.hpp"
 
 namespace ddhost::web {
@@ -22,15 +23,17 @@ class EventHub {
   static constexpr std::size_t kSubscribers = 8;
 
   struct Subscriber {
+    hostkit::Language language = hostkit::Language::English;  // of the page's texts
     std::deque<std::string> queue;
     std::size_t dropped = 0;
   };
 
   // Nothing when kSubscribers pages listen already, or the hub is closed.
-  std::shared_ptr<Subscriber> Subscribe() {
+  std::shared_ptr<Subscriber> Subscribe(hostkit::Language language) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (closed_ || subscribers_.size() >= kSubscribers) return nullptr;
     auto s = std::make_shared<Subscriber>();
+    s->language = language;
     subscribers_.insert(s);
     changed_.notify_all();
     return s;
@@ -41,11 +44,21 @@ class EventHub {
     changed_.notify_all();
   }
 
-  // One event to every page, as an SSE message.
-  void Publish(const std::string& event, const hostkit::Json& data) {
+  // The languages of the pages listening now.
+  std::set<hostkit::Language> Languages() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::set<hostkit::Language> out;
+    for (const auto& s : subscribers_) out.insert(s->language);
+    return out;
+  }
+
+  // One event to every page (or to the pages in `only`), as an SSE message.
+  void Publish(const std::string& event, const hostkit::Json& data,
+               std::optional<hostkit::Language> only = std::nullopt) {
     std::string message = "event: " + event + "\ndata: " + data.dump() + "\n\n";
     std::lock_guard<std::mutex> guard(mutex_);
     for (const auto& s : subscribers_) {
+      if (only && s->language != *only) continue;
       s->queue.push_back(message);
       while (s->queue.size() > kQueueSize) {
         s->queue.pop_front();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -133,6 +134,12 @@ Json WebDevice::Value(const std::string& name, Language language) {
           {"text", held ? hostkit::Trimmed(text) : std::string()},
           {"unit", hostkit::UnitText(host, name, language)},
           {"valid", Valid(host, name, obj)}};
+}
+
+std::string WebDevice::Label(const std::string& name, Language language) {
+  auto& host = *host_;
+  auto variable = hart::As<hart::IVariable>(host.Compute(Kind::Variable, name, host.NewObject(Kind::Variable, name)));
+  return Picked(variable->Label(), language);
 }
 
 Json WebDevice::Identity(Language language) {
@@ -288,6 +295,37 @@ Json WebDevice::Write(const std::string& name, const std::string& text, Language
     if (!line.empty()) lines.push_back(line);
   out["notes"] = lines;
   out["refreshed"] = refreshed;
+  return out;
+}
+
+Json StatusWords(const hostkit::DeviceStatus& status) {
+  constexpr std::int64_t kMoreStatusAvailable = 0x10;
+  // The device-specific bytes count only while the device says more status is available: a
+  // monitor reads them only then, and what it read before may be over.
+  bool specific = (status.device_status.value & kMoreStatusAvailable) != 0;
+  hostkit::Severity worst = status.device_status.Worst();
+  Json conditions = Json::array();
+  for (const auto& bit : status.device_status.set) conditions.push_back(bit.text);
+  if (specific) {
+    for (const auto& byte : status.device_specific) {
+      worst = std::max(worst, byte.Worst());
+      for (const auto& bit : byte.set) conditions.push_back(bit.text);
+    }
+  }
+  return {{"severity", std::string(hostkit::SeverityWord(worst))}, {"conditions", conditions}};
+}
+
+Json WebDevice::Status(Language language) {
+  hostkit::TextPicker texts(language);
+  hostkit::DeviceStatus status;
+  try {
+    status = hostkit::ReadDeviceStatus(connection_->Link(), texts);
+  } catch (const hostkit::DeviceError& e) {
+    throw ApiError(Failure::Device, e.what());
+  }
+  Json out = StatusWords(status);
+  out["device_status"] = status.device_status.value;
+  out["detail"] = hostkit::DeviceStatusJson(status);
   return out;
 }
 

@@ -17,6 +17,7 @@
 #include "hostkit/host.hpp"
 #include "hostkit/language.hpp"
 #include "hostkit/model_json.hpp"
+#include "hostkit/status.hpp"
 
 namespace ddhost::web {
 
@@ -50,6 +51,11 @@ struct FrameRecord {
   std::vector<std::uint8_t> wire;
 };
 
+// The status in words: "severity" ("ok", "info", "warning", "error") and "conditions", the texts of
+// the set bits: the status byte's, and the device-specific ones while the device says more status
+// is available.
+Json StatusWords(const hostkit::DeviceStatus& status);
+
 class WebDevice {
  public:
   static constexpr std::size_t kFrameLogSize = 500;
@@ -79,8 +85,12 @@ class WebDevice {
   Json Menu(const std::string& name, Language language);
   Json Variable(const std::string& name, Language language);
   Json Value(const std::string& name, Language language);  // value, text, unit, valid as held
+  std::string Label(const std::string& variable, Language language);
   Json Read(const std::vector<std::string>& names, Language language);
   Json Write(const std::string& name, const std::string& text, Language language);
+  // The device's status read from it and decoded in `language`: "severity", "conditions" (words)
+  // and "detail" (every status byte, as ddhost status --json prints it).
+  Json Status(Language language);
 
   // Configuration (hostkit/transfer.hpp): the upload document of the device; a file's text
   // compared with the device; the writes a restore of it would make, in order, with what is

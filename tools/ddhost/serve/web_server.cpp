@@ -11,6 +11,7 @@
 #include "embedded_files.hpp"
 #include "events.hpp"
 #include "method_job.hpp"
+#include "monitor_job.hpp"
 
 namespace ddhost::web {
 
@@ -109,11 +110,12 @@ std::string NewToken() {
 }
 
 struct WebServer::Impl {
-  explicit Impl(WebDevice& d) : device(d), method(d, events) {}
+  explicit Impl(WebDevice& d) : device(d), method(d, events), monitor(d, events) {}
 
   WebDevice& device;
   EventHub events;
   MethodJob method;
+  MonitorJob monitor;
   httplib::Server server;
   ServeOptions options;
   std::atomic<bool> stopping{false};
@@ -246,6 +248,11 @@ struct WebServer::Impl {
       out["method"] = method.State();
       return out;
     });
+    Get("/api/status", [this](const httplib::Request& req) {
+      Language language = Lang(req);
+      WebDevice::Session session(device, kSessionWait, "reading the device status");
+      return device.Status(language);
+    });
     Get("/api/menu", [this](const httplib::Request& req) {
       Language language = Lang(req);
       std::string name = req.has_param("name") ? req.get_param_value("name") : "root_menu";
@@ -342,9 +349,29 @@ struct WebServer::Impl {
       res.set_content(device.Capture(), "application/vnd.tcpdump.pcap");
     });
 
-    // Events for an open page: method steps now, the monitor where it runs.
-    server.Get("/api/events", [this](const httplib::Request&, httplib::Response& res) {
-      auto subscriber = events.Subscribe();
+    // The monitor's kept samples: for the chart, and as CSV.
+    Get("/api/monitor", [this](const httplib::Request& req) {
+      Language language = Lang(req);
+      WebDevice::Session session(device, kSessionWait, "preparing the monitor");
+      return monitor.History(language);
+    });
+    server.Get("/api/monitor.csv", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Content-Disposition", "attachment; filename=\"ddhost-monitor.csv\"");
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(monitor.Csv(), "text/csv; charset=utf-8");
+    });
+
+    // Events for an open page, in its language: method steps, and the monitor's samples while a
+    // page listens.
+    server.Get("/api/events", [this](const httplib::Request& req, httplib::Response& res) {
+      Language language;
+      try {
+        language = Lang(req);
+      } catch (const ApiError& e) {
+        SendError(res, e.failure(), e.what());
+        return;
+      }
+      auto subscriber = events.Subscribe(language);
       if (!subscriber) {
         SendError(res, Failure::Busy, "too many pages are open on this server");
         res.status = 503;
@@ -374,6 +401,7 @@ WebServer::~WebServer() { Stop(); }
 
 bool WebServer::Run(const ServeOptions& options) {
   impl_->options = options;
+  impl_->monitor.Start(options.language);
   auto& server = impl_->server;
   int port = options.listen.port;
   if (port == 0) {
@@ -396,6 +424,7 @@ void WebServer::Stop() {
   if (impl_->stopping.exchange(true)) return;
   impl_->events.Close();
   impl_->method.Shutdown();
+  impl_->monitor.Shutdown();
   impl_->server.stop();
 }
 

@@ -15,6 +15,9 @@ const TEXTS = {
     in_file: 'In the file', on_device: 'On the device', same: 'The device holds the values of the file.',
     before: 'Now', after: 'Restored', skipped: 'Skipped', confirm: 'Write these values', not_there: '(not there)',
     restored: 'Restored', nothing_to_write: 'Nothing to write.',
+    view_monitor: 'Monitor', trend: 'Trend of the last 10 minutes', csv: 'Download the samples (CSV)',
+    last_sample: 'Last sample', paused: 'Paused', waiting: 'Waiting for the first sample',
+    sev_ok: 'Device OK', sev_info: 'Information', sev_warning: 'Warning', sev_error: 'Error', minutes: 'min',
   },
   de: {
     language: 'Sprache', view_menu: 'Gerätemenü', view_frames: 'Telegramme', refresh: 'Offene Menüs neu lesen',
@@ -29,6 +32,49 @@ const TEXTS = {
     in_file: 'In der Datei', on_device: 'Im Gerät', same: 'Das Gerät hat die Werte der Datei.',
     before: 'Jetzt', after: 'Wiederhergestellt', skipped: 'Ausgelassen', confirm: 'Diese Werte schreiben',
     not_there: '(nicht vorhanden)', restored: 'Wiederhergestellt', nothing_to_write: 'Nichts zu schreiben.',
+    view_monitor: 'Messwerte', trend: 'Verlauf der letzten 10 Minuten', csv: 'Messwerte herunterladen (CSV)',
+    last_sample: 'Letzte Messung', paused: 'Angehalten', waiting: 'Warte auf die erste Messung',
+    sev_ok: 'Gerät in Ordnung', sev_info: 'Hinweis', sev_warning: 'Warnung', sev_error: 'Fehler', minutes: 'min',
+  },
+  fr: {
+    language: 'Langue', view_menu: 'Menu de l’appareil', view_frames: 'Journal des trames',
+    refresh: 'Relire les menus ouverts', show_help: 'Textes d’aide', reload: 'Recharger',
+    capture: 'Télécharger la capture (pcap)', time: 'Heure', direction: 'Sens', command: 'Commande',
+    summary: 'Contenu', abort: 'Interrompre', copy: 'Copier le journal', close: 'Fermer', edit: 'Modifier',
+    write: 'Écrire', cancel: 'Annuler', run: 'Lancer', limits: 'limites', written: 'écrit',
+    no_value: '(pas de valeur)', request: 'requête', reply: 'réponse', no_reply: 'pas de réponse',
+    ended: 'terminé', aborted: 'interrompu', failed: 'échec', copied: 'copié', chars: 'caractères',
+    current: 'actuel', number: 'N°', warning: 'l’appareil avertit',
+    view_config: 'Configuration', config_save: 'Sauvegarder la configuration (fichier)',
+    config_file: 'Fichier de configuration', config_compare: 'Comparer avec l’appareil',
+    config_preview: 'Aperçu de la restauration', label: 'Valeur', in_file: 'Dans le fichier',
+    on_device: 'Dans l’appareil', same: 'L’appareil a les valeurs du fichier.', before: 'Actuel',
+    after: 'Restauré', skipped: 'Ignorés', confirm: 'Écrire ces valeurs', not_there: '(absent)',
+    restored: 'Restauré', nothing_to_write: 'Rien à écrire.',
+    view_monitor: 'Mesures', trend: 'Tendance des 10 dernières minutes', csv: 'Télécharger les mesures (CSV)',
+    last_sample: 'Dernière mesure', paused: 'En pause', waiting: 'En attente de la première mesure',
+    sev_ok: 'Appareil en ordre', sev_info: 'Information', sev_warning: 'Avertissement', sev_error: 'Erreur',
+    minutes: 'min',
+  },
+  // Romanized, as the device model gives its own Japanese texts.
+  ja: {
+    language: 'genngo', view_menu: 'debaisu menyu-', view_frames: 'fure-mu rogu',
+    refresh: 'hiraita menyu-wo sai yomikomi', show_help: 'herupu', reload: 'sai yomikomi',
+    capture: 'kyaputya-wo daunnro-do (pcap)', time: 'zikoku', direction: 'houkou', command: 'komanndo',
+    summary: 'naiyou', abort: 'tyuusi', copy: 'kirokuwo kopi-', close: 'toziru', edit: 'hennsyuu',
+    write: 'kakikomi', cancel: 'kyannseru', run: 'zikkou', limits: 'hanni', written: 'kakikomimasita',
+    no_value: '(atai nasi)', request: 'rikuesuto', reply: 'outou', no_reply: 'outou nasi',
+    ended: 'syuuryou', aborted: 'tyuusi saremasita', failed: 'sippai', copied: 'kopi- simasita',
+    chars: 'mozi', current: 'gennzai', number: 'No.', warning: 'debaisuno keikoku',
+    view_config: 'konnfigyure-syonn', config_save: 'konnfigyure-syonnwo hozonn (appuro-do fairu)',
+    config_file: 'konnfigyure-syonn fairu', config_compare: 'debaisuto hikaku',
+    config_preview: 'hukugennno purebyu-', label: 'atai', in_file: 'fairu', on_device: 'debaisu',
+    same: 'debaisuwa fairuno ataiwo motteimasu.', before: 'gennzai', after: 'hukugenngo',
+    skipped: 'sukippu', confirm: 'kono ataiwo kakikomu', not_there: '(nasi)', restored: 'hukugenn simasita',
+    nothing_to_write: 'kakikomu monowa arimasenn.',
+    view_monitor: 'monita-', trend: 'kako 10 hunnno torenndo', csv: 'sannpuruwo daunnro-do (CSV)',
+    last_sample: 'saisinnno sannpuru', paused: 'teisi tyuu', waiting: 'saisyono sannpuruwo matteimasu',
+    sev_ok: 'debaisu seizyou', sev_info: 'zyouhou', sev_warning: 'keikoku', sev_error: 'era-', minutes: 'hunn',
   },
 };
 
@@ -40,6 +86,8 @@ const state = {
   methodRevision: 0,
   countdown: null,
   transcript: '',
+  events: null,  // the EventSource, opened again when the language changes
+  trend: [],     // the primary value's samples: {time, value, unit}
 };
 
 const $ = (id) => document.getElementById(id);
@@ -526,6 +574,129 @@ async function loadFrames() {
   }
 }
 
+// ---- status and monitor ------------------------------------------------------------------------
+
+const TREND_SECONDS = 600;
+
+// The device status in words, coloured by its class: from GET /api/status, then each sample.
+function showStatus(severity, conditions, error) {
+  const box = $('status');
+  const words = error ? [t('no_reply')] : [t('sev_' + severity), ...conditions];
+  box.className = 'status-' + (error ? 'error' : severity);
+  box.textContent = words.join(' · ');
+  box.title = error || words.join('\n');
+  box.dataset.severity = error ? 'error' : severity;
+}
+
+async function loadStatus() {
+  try {
+    const status = await api('GET', '/api/status?' + query({}));
+    showStatus(status.severity, status.conditions);
+  } catch (e) {
+    toast(e.message);
+  }
+}
+
+function showSample(sample) {
+  const live = $('live');
+  live.replaceChildren();
+  const cards = $('monitor-values');
+  cards.replaceChildren();
+  sample.values.forEach((v, i) => {
+    if (i) live.append(el('span', { class: 'sep', text: '·' }));
+    live.append(el('span', { 'data-name': v.name, title: v.label, text: `${i ? '' : v.label + ' '}${v.text} ${v.unit}`.trim() }));
+    cards.append(el('div', { class: 'monitor-value', 'data-name': v.name },
+      el('div', { class: 'label', text: v.label }),
+      el('div', {}, el('span', { class: 'reading', text: v.text || '—' }), el('span', { class: 'unit', text: v.unit }))));
+  });
+  const when = new Date(sample.time * 1000).toLocaleTimeString();
+  $('monitor-state').className = sample.error ? 'failed' : '';
+  $('monitor-state').textContent = `${t('last_sample')}: ${when}` + (sample.error ? ` — ${sample.error}` : '');
+  $('monitor-conditions').replaceChildren(...sample.conditions.map((c) => el('li', { text: c })));
+  showStatus(sample.severity, sample.conditions, sample.error);
+}
+
+function onMonitor(sample) {
+  if (sample.busy || !sample.values) {
+    // No values this time (a method holds the device): the last ones stay, marked as paused.
+    $('monitor-state').className = 'paused';
+    $('monitor-state').textContent = `${t('paused')}: ${sample.error}`;
+    return;
+  }
+  showSample(sample);
+  if (!sample.error) {
+    const pv = sample.values[0];
+    state.trend.push({ time: sample.time, value: pv.value, unit: pv.unit });
+    while (state.trend.length > TREND_SECONDS) state.trend.shift();
+  }
+  drawTrend();
+}
+
+async function loadMonitor() {
+  try {
+    const history = await api('GET', '/api/monitor?' + query({}));
+    state.trend = history.samples.filter((s) => !s.error).map((s) => ({ time: s.time, value: s.values[0], unit: s.units[0] }));
+    if (history.latest) showSample(history.latest);
+    else $('monitor-state').textContent = t('waiting');
+    drawTrend();
+  } catch (e) {
+    toast(e.message);
+  }
+}
+
+// The primary value over the last minutes, in its current unit (a unit change starts the line anew).
+function drawTrend() {
+  const canvas = $('trend');
+  const g = canvas.getContext('2d');
+  const W = canvas.width, H = canvas.height, left = 70, right = 12, top = 22, bottom = 26;
+  g.clearRect(0, 0, W, H);
+  const last = state.trend[state.trend.length - 1];
+  const now = last ? last.time : Date.now() / 1000;
+  const points = last ? state.trend.filter((p) => p.unit === last.unit && typeof p.value === 'number' && now - p.time <= TREND_SECONDS) : [];
+  canvas.dataset.points = String(points.length);
+  canvas.setAttribute('aria-label', last ? `${t('trend')}: ${points.length}, ${last.value} ${last.unit}` : t('trend'));
+  let low = Math.min(...points.map((p) => p.value)), high = Math.max(...points.map((p) => p.value));
+  if (!points.length) { low = 0; high = 1; }
+  const pad = Math.max((high - low) * 0.1, Math.abs(high) * 0.001, 0.01);
+  low -= pad; high += pad;
+  const x = (time) => left + (W - left - right) * (1 - (now - time) / TREND_SECONDS);
+  const y = (value) => top + (H - top - bottom) * (high - value) / (high - low);
+  g.font = '12px system-ui, sans-serif';
+  g.strokeStyle = '#d5dbe1';
+  g.fillStyle = '#5d6875';
+  g.lineWidth = 1;
+  for (let i = 0; i <= 4; i++) {
+    const value = low + (high - low) * i / 4;
+    g.beginPath(); g.moveTo(left, y(value)); g.lineTo(W - right, y(value)); g.stroke();
+    g.textAlign = 'right';
+    g.fillText(value.toFixed(Math.max(0, 3 - Math.floor(Math.log10(Math.max(high - low, 1e-6)) + 1))), left - 6, y(value) + 4);
+  }
+  g.textAlign = 'center';
+  for (let m = 0; m <= 10; m += 2) {
+    const px = x(now - m * 60);
+    g.beginPath(); g.moveTo(px, top); g.lineTo(px, H - bottom); g.stroke();
+    g.fillText(m ? `−${m} ${t('minutes')}` : t('current'), px, H - 8);
+  }
+  if (last) {
+    g.textAlign = 'left';
+    g.fillText(last.unit, 6, 14);
+  }
+  g.strokeStyle = '#0b5cad';
+  g.lineWidth = 2;
+  g.beginPath();
+  points.forEach((p, i) => {
+    // A gap of more than a few samples (no page was open) is not bridged.
+    if (i === 0 || p.time - points[i - 1].time > 5) g.moveTo(x(p.time), y(p.value));
+    else g.lineTo(x(p.time), y(p.value));
+  });
+  g.stroke();
+  if (points.length) {
+    const p = points[points.length - 1];
+    g.fillStyle = '#0b5cad';
+    g.beginPath(); g.arc(x(p.time), y(p.value), 3.5, 0, 2 * Math.PI); g.fill();
+  }
+}
+
 // ---- views, language, events -------------------------------------------------------------------
 
 function showView(view) {
@@ -534,10 +705,13 @@ function showView(view) {
   if (view === 'frames') loadFrames();
 }
 
+// The events of this page, in its language: method steps and the monitor's samples.
 function listen() {
-  const events = new EventSource('/api/events');
+  if (state.events) state.events.close();
+  const events = new EventSource('/api/events?' + query({}));
   events.addEventListener('method', (event) => showMethod(JSON.parse(event.data)));
-  events.addEventListener('monitor', (event) => window.dispatchEvent(new CustomEvent('monitor', { detail: JSON.parse(event.data) })));
+  events.addEventListener('monitor', (event) => onMonitor(JSON.parse(event.data)));
+  state.events = events;
 }
 
 function setup() {
@@ -548,6 +722,9 @@ function setup() {
     applyTexts();
     loadDevice();
     loadTree();
+    loadStatus();
+    loadMonitor();
+    listen();
   });
   for (const button of document.querySelectorAll('#views button')) button.addEventListener('click', () => showView(button.dataset.view));
   $('refresh').addEventListener('click', refreshOpen);
@@ -560,6 +737,8 @@ function setup() {
   setupConfig();
   loadDevice();
   loadTree();
+  loadStatus();
+  loadMonitor();
   listen();
 }
 
