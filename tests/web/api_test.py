@@ -44,7 +44,9 @@ class EventStream:
         self.connection.close()
 
 
-class ApiTest(unittest.TestCase):
+class OnOneServer(unittest.TestCase):
+    """The tests of a class share one server on a fresh simulated device."""
+
     @classmethod
     def setUpClass(cls):
         cls.server = Server()
@@ -53,6 +55,8 @@ class ApiTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.server.close()
 
+
+class ApiTest(OnOneServer):
     def error(self, status, expected_status, kind, exit_status=None):
         self.assertEqual(status[0], expected_status, status[2])
         self.assertEqual(status[2]["status"], kind)
@@ -261,17 +265,9 @@ class ApiTest(unittest.TestCase):
         self.error(self.server.get("/api/device", headers={"Host": "evil.example"}), 403, "forbidden")
 
 
-class MonitorTest(unittest.TestCase):
+class MonitorTest(OnOneServer):
     """The live monitor: sampled only while a page listens, in each page's language, serialized with
     the other transactions, kept for the chart and the CSV download."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.server = Server()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.close()
 
     def frames(self):
         return len(self.server.ok("GET", "/api/frames?last=500")["frames"])
