@@ -85,6 +85,13 @@ class PageTest(unittest.TestCase):
         self.wait(lambda d: result.text not in ("", "…"), "the result of writing " + name)
         return result
 
+    def fits_1024(self):
+        """Nothing is cut off or scrolls sideways in the 1024 pixel wide window."""
+        width, scroll = self.driver.execute_script(
+            "return [window.innerWidth, document.documentElement.scrollWidth]")
+        self.assertEqual(width, 1024)
+        self.assertLessEqual(scroll, width)
+
     def value(self, name):
         row = self.row(name)
         return row.find_element(By.CSS_SELECTOR, ".value").text, row.find_element(By.CSS_SELECTOR, ".unit").text
@@ -107,6 +114,7 @@ class PageTest(unittest.TestCase):
         value, unit = self.value("vh01_empty_calibration")
         self.assertRegex(value, r"^\d+\.\d{3}$")
         self.assertEqual(unit, "METER")
+        self.fits_1024()
         self.screenshot("1-calibration")
 
     def test_2_write_in_range_reads_back_with_unit(self):
@@ -213,7 +221,7 @@ class PageTest(unittest.TestCase):
         self.driver.find_element(By.CSS_SELECTOR, 'nav button[data-view="menu"]').click()
 
     def test_8_monitor_updates(self):
-        self.driver.find_element(By.CSS_SELECTOR, 'nav button[data-view="monitor"]').click()
+        self.driver.find_element(By.CSS_SELECTOR, 'nav button[data-view="monitor"]').send_keys(Keys.ENTER)
         trend = self.wait(EC.visibility_of_element_located((By.ID, "trend")), "the trend chart")
         points = lambda: int(trend.get_attribute("data-points"))
         state = self.driver.find_element(By.ID, "monitor-state")
@@ -229,6 +237,7 @@ class PageTest(unittest.TestCase):
         self.assertRegex(cards["percent_range"][1], r"^\d+\.\d ?%$")
         self.assertRegex(cards["output_current"][1], r"^\d+\.\d ?mA$")
         self.assertIn("mA", self.driver.find_element(By.ID, "live").text)
+        self.fits_1024()
         self.screenshot("8-monitor")
         # The CSV link of the page gives the samples.
         csv = self.driver.execute_async_script(
@@ -253,9 +262,20 @@ class PageTest(unittest.TestCase):
         result = self.driver.find_element(By.ID, "config-result")
         self.wait(lambda d: "FULL CALIBRATION" in result.text, "the difference")
         self.assertIn("3.000", result.text)
-        self.driver.find_element(By.ID, "config-preview").click()
+        preview = self.driver.find_element(By.ID, "config-preview")
+        # Escape drops the preview: nothing is written.
+        preview.click()
+        confirm = self.wait(EC.element_to_be_clickable((By.ID, "config-confirm")), "the preview")
+        self.assertEqual(self.driver.switch_to.active_element, confirm, "the confirmation takes the focus")
+        confirm.send_keys(Keys.ESCAPE)
+        self.wait(lambda d: not result.text, "Escape drops the preview")
+        self.assertEqual(self.driver.switch_to.active_element, preview)
+        self.assertEqual(self.server.ok("POST", "/api/read", {"names": ["vh02_full_calibration"]})
+                         ["values"]["vh02_full_calibration"]["text"], "3.000")
+        preview.send_keys(Keys.ENTER)
         confirm = self.wait(EC.element_to_be_clickable((By.ID, "config-confirm")), "the preview")
         self.assertIn("FULL CALIBRATION", result.text)
+        self.fits_1024()
         self.screenshot("9-restore-preview")
         confirm.send_keys(Keys.ENTER)
         self.wait(lambda d: "✓" in result.text, "the restore")

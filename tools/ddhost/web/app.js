@@ -554,6 +554,13 @@ function setupConfig() {
   });
   $('config-compare').addEventListener('click', compareConfig);
   $('config-preview').addEventListener('click', previewRestore);
+  // Escape drops a restore's preview without writing, as it aborts a method.
+  $('config-result').addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape' || !$('config-confirm')) return;
+    event.preventDefault();
+    $('config-result').replaceChildren();
+    $('config-preview').focus();
+  });
 }
 
 // ---- frame log ---------------------------------------------------------------------------------
