@@ -1,5 +1,13 @@
 #include "hostkit/model_json.hpp"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+#include <type_traits>
+#include <utility>
+
 #include "qvs/hart/trace.hpp"
 
 namespace hostkit {
@@ -8,241 +16,494 @@ using hart::Ref;
 
 namespace {
 
-// ordered_json keeps an object's members in a vector of pairs with a const key: growing it
-// copies every member, deeply. Objects with many or large members get their room first.
-Json ObjectWithRoom(std::size_t members) {
-  Json object = Json::object();
-  object.get_ref<Json::object_t&>().reserve(members);
-  return object;
+// Writes JSON text exactly as Json::dump(2) writes the same value (two-blank indentation, keys in
+// the order written, numbers and escapes as nlohmann writes them), straight into a string: the
+// model's items are written from the host objects without building a Json tree first.
+class JsonWriter {
+ public:
+  explicit JsonWriter(std::string& out)
+      : out_(out), serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ') {}
+
+  // A member's key: one of the writer's own names, which need no escapes.
+  JsonWriter& Key(std::string_view key) {
+    Next();
+    out_.push_back('"');
+    out_.append(key);
+    out_.append("\": ");
+    keyed_ = true;
+    return *this;
+  }
+  void BeginObject() { Open('{'); }
+  void EndObject() { Close('}'); }
+  void BeginArray() { Open('['); }
+  void EndArray() { Close(']'); }
+
+  void Null() { Put("null"); }
+  void Bool(bool b) { Put(b ? "true" : "false"); }
+  template <class Enum, std::enable_if_t<std::is_enum_v<Enum>, int> = 0>
+  void Number(Enum e) {
+    Number(static_cast<std::underlying_type_t<Enum>>(e));
+  }
+  template <class Int, std::enable_if_t<std::is_integral_v<Int> && !std::is_same_v<Int, bool>, int> = 0>
+  void Number(Int n) {
+    Next();
+    std::array<char, 24> digits;
+    auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
+    out_.append(digits.data(), end);
+  }
+  void Number(double x) {
+    Next();
+    if (!std::isfinite(x)) {
+      out_.append("null");
+      return;
+    }
+    std::array<char, 64> digits;
+    auto* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), x);
+    out_.append(digits.data(), end);
+  }
+  void String(std::string_view text) {
+    Next();
+    Quoted(text);
+  }
+  template <class T>
+  void Optional(const std::optional<T>& value) {
+    if (!value) return Null();
+    if constexpr (std::is_same_v<T, std::string>) {
+      String(*value);
+    } else {
+      Number(*value);
+    }
+  }
+  void Codes(const std::vector<std::int32_t>& codes) {
+    BeginArray();
+    for (auto code : codes) Number(code);
+    EndArray();
+  }
+  // Any value, as Json::dump(2) writes it at this place.
+  void Value(const Json& value) {
+    Next();
+    serializer_.dump(value, true, false, 2, Indent());
+  }
+
+ private:
+  struct Level {
+    bool empty = true;
+  };
+  // Bytes written as they are: printable ASCII but the quote and the backslash.
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+  }();
+  // `text` in quotes, escaped as nlohmann escapes it.
+  void Quoted(std::string_view text) {
+    const std::size_t start = out_.size();
+    out_.push_back('"');
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (kPlain[c]) continue;
+      if (c >= 0x80) {
+        std::size_t length = Utf8Length(text.substr(i));
+        if (length == 0) {  // as nlohmann fails on it, naming the bad byte
+          out_.resize(start);
+          serializer_.dump(Json(std::string(text)), false, false, 0);
+          return;
+        }
+        i += length - 1;
+        continue;
+      }
+      out_.append(text.substr(plain, i - plain));
+      plain = i + 1;
+      switch (c) {
+        case '"': out_.append("\\\""); break;
+        case '\\': out_.append("\\\\"); break;
+        case '\b': out_.append("\\b"); break;
+        case '\f': out_.append("\\f"); break;
+        case '\n': out_.append("\\n"); break;
+        case '\r': out_.append("\\r"); break;
+        case '\t': out_.append("\\t"); break;
+        default: {
+          static constexpr char kHex[] = "0123456789abcdef";
+          const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+          out_.append(escaped, sizeof escaped);
+        }
+      }
+    }
+    out_.append(text.substr(plain));
+    out_.push_back('"');
+  }
+  // The length of the well-formed UTF-8 sequence `text` starts with, 0 when it is none
+  // (overlong forms, surrogates and code points past U+10FFFF are not well-formed).
+  static std::size_t Utf8Length(std::string_view text) {
+    auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    auto within = [](unsigned b, unsigned low, unsigned high) { return b >= low && b <= high; };
+    const unsigned lead = byte(0);
+    unsigned low = 0x80, high = 0xBF;
+    std::size_t length = 0;
+    if (within(lead, 0xC2, 0xDF)) {
+      length = 2;
+    } else if (within(lead, 0xE0, 0xEF)) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (within(lead, 0xF0, 0xF4)) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return 0;
+    }
+    if (!within(byte(1), low, high)) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+      if (!within(byte(i), 0x80, 0xBF)) return 0;
+    return length;
+  }
+  unsigned Indent() const { return 2 * static_cast<unsigned>(levels_.size()); }
+  // Before a value: in an array, the separator and the indentation; after a key, nothing.
+  void Next() {
+    if (keyed_) {
+      keyed_ = false;
+      return;
+    }
+    if (levels_.empty()) return;
+    bool first = std::exchange(levels_.back().empty, false);
+    Break(first ? "\n" : ",\n");
+  }
+  // `separator`, then the indentation of the current level.
+  void Break(std::string_view separator) {
+    static constexpr std::string_view kBlanks = "                                                                ";
+    out_.append(separator);
+    for (unsigned rest = Indent(); rest > 0;) {
+      unsigned some = std::min<unsigned>(rest, kBlanks.size());
+      out_.append(kBlanks.substr(0, some));
+      rest -= some;
+    }
+  }
+  void Put(std::string_view word) {
+    Next();
+    out_.append(word);
+  }
+  void Open(char bracket) {
+    Next();
+    out_.push_back(bracket);
+    levels_.push_back({});
+  }
+  void Close(char bracket) {
+    bool empty = levels_.back().empty;
+    levels_.pop_back();
+    if (!empty) Break("\n");
+    out_.push_back(bracket);
+  }
+
+  std::string& out_;
+  bool keyed_ = false;
+  std::vector<Level> levels_;
+  nlohmann::detail::serializer<Json> serializer_;
+};
+
+void WriteVariant(JsonWriter& w, const hart::Variant& value) {
+  const auto& v = value.Deref();
+  switch (v.type()) {
+    case hart::Variant::Type::Empty: return w.Null();
+    case hart::Variant::Type::Boolean: return w.Bool(v.AsBool());
+    case hart::Variant::Type::Int16: return w.Number(v.AsInt16());
+    case hart::Variant::Type::Int32: return w.Number(v.AsInt32());
+    case hart::Variant::Type::Float32: return w.Number(static_cast<double>(v.AsFloat32()));
+    case hart::Variant::Type::Float64: return w.Number(v.AsFloat64());
+    case hart::Variant::Type::String: return w.String(v.AsString());
+    default: return w.String(v.ToDisplayString());
+  }
 }
 
-template <class T>
-Json Optional(const std::optional<T>& v) {
-  return v ? Json(*v) : Json(nullptr);
+void WriteReference(JsonWriter& w, const Ref<hart::IItemReference>& reference) {
+  if (!reference) return w.Null();
+  w.BeginObject();
+  w.Key("name").String(reference->Name());
+  w.Key("kind").Number(reference->Kind());
+  w.EndObject();
 }
 
 template <class List>
-Json ReferenceListJson(const Ref<List>& list) {
-  if (!list) return nullptr;
-  Json out = Json::array();
-  for (std::int32_t i = 0, n = list->Count(); i < n; ++i) out.push_back(ReferenceJson(list->Item(i)));
-  return out;
+void WriteReferenceList(JsonWriter& w, const Ref<List>& list) {
+  if (!list) return w.Null();
+  w.BeginArray();
+  for (std::int32_t i = 0, n = list->Count(); i < n; ++i) WriteReference(w, list->Item(i));
+  w.EndArray();
 }
 
-Json CodesJson(const std::vector<std::int32_t>& codes) { return Json(codes); }
-
-Json TypeJson(const Ref<hart::ITypeSpec>& type_spec) {
-  Json t = ObjectWithRoom(16);
-  t["code"] = Optional(type_spec->TypeCode());
-  t["size"] = Optional(type_spec->Size());
+void WriteType(JsonWriter& w, const Ref<hart::ITypeSpec>& type_spec) {
+  w.BeginObject();
+  w.Key("code").Optional(type_spec->TypeCode());
+  w.Key("size").Optional(type_spec->Size());
   auto scaling = type_spec->ScalingFactor();
-  t["scaling_factor"] = scaling ? VariantJson(*scaling) : Json(nullptr);
-  t["display_format"] = Optional(type_spec->DisplayFormat());
-  t["edit_format"] = Optional(type_spec->EditFormat());
-  t["arithmetic_flags"] = Optional(type_spec->ArithmeticFlags());
-  Json min = Json::array(), max = Json::array();
-  for (const auto& v : type_spec->MinValues()) min.push_back(VariantJson(v));
-  for (const auto& v : type_spec->MaxValues()) max.push_back(VariantJson(v));
-  t["min"] = std::move(min);
-  t["max"] = std::move(max);
-  t["enum_limit"] = Optional(type_spec->EnumLimit());
-  t["bit_enum_limit"] = Optional(type_spec->BitEnumLimit());
-  Json entries = Json::array();
-  for (const auto& e : type_spec->EnumValues())
-    entries.push_back({{"value", e->Value()}, {"description", e->Description()}, {"help", Optional(e->Help())}});
-  t["entries"] = std::move(entries);
-  Json bits = Json::array();
+  w.Key("scaling_factor");
+  if (scaling) {
+    WriteVariant(w, *scaling);
+  } else {
+    w.Null();
+  }
+  w.Key("display_format").Optional(type_spec->DisplayFormat());
+  w.Key("edit_format").Optional(type_spec->EditFormat());
+  w.Key("arithmetic_flags").Optional(type_spec->ArithmeticFlags());
+  w.Key("min").BeginArray();
+  for (const auto& v : type_spec->MinValues()) WriteVariant(w, v);
+  w.EndArray();
+  w.Key("max").BeginArray();
+  for (const auto& v : type_spec->MaxValues()) WriteVariant(w, v);
+  w.EndArray();
+  w.Key("enum_limit").Optional(type_spec->EnumLimit());
+  w.Key("bit_enum_limit").Optional(type_spec->BitEnumLimit());
+  w.Key("entries").BeginArray();
+  for (const auto& e : type_spec->EnumValues()) {
+    w.BeginObject();
+    w.Key("value").Number(e->Value());
+    w.Key("description").String(e->Description());
+    w.Key("help").Optional(e->Help());
+    w.EndObject();
+  }
+  w.EndArray();
+  w.Key("bit_entries").BeginArray();
   for (const auto& b : type_spec->BitEnumValues()) {
-    Json bit{{"mask", b->Mask()}, {"description", b->Description()}, {"help", Optional(b->Help())},
-             {"action_method", ReferenceJson(b->ActionMethod())}};
+    w.BeginObject();
+    w.Key("mask").Number(b->Mask());
+    w.Key("description").String(b->Description());
+    w.Key("help").Optional(b->Help());
+    w.Key("action_method");
+    WriteReference(w, b->ActionMethod());
     auto flags = b->ClassFlags();
-    bit["class_flags"] = flags ? CodesJson(flags->CodesOn()) : Json(nullptr);
-    auto status = b->StatusClasses();
-    if (!status) {
-      bit["status_classes"] = nullptr;
+    w.Key("class_flags");
+    if (flags) {
+      w.Codes(flags->CodesOn());
     } else {
-      Json outputs = Json::array();
+      w.Null();
+    }
+    auto status = b->StatusClasses();
+    w.Key("status_classes");
+    if (!status) {
+      w.Null();
+    } else {
+      w.BeginObject();
+      w.Key("status").Codes(status->StatusOn());
+      w.Key("output_classes").BeginArray();
       auto list = status->OutputClasses();
       for (std::int32_t i = 0, n = list ? list->Count() : 0; i < n; ++i) {
         auto oc = list->Item(i);
-        outputs.push_back({{"kind", oc->Kind()}, {"flags", {oc->Flag(0), oc->Flag(1)}}});
+        w.BeginObject();
+        w.Key("kind").Number(oc->Kind());
+        w.Key("flags").BeginArray();
+        w.Bool(oc->Flag(0));
+        w.Bool(oc->Flag(1));
+        w.EndArray();
+        w.EndObject();
       }
-      bit["status_classes"] = {{"status", CodesJson(status->StatusOn())}, {"output_classes", outputs}};
+      w.EndArray();
+      w.EndObject();
     }
-    bits.push_back(std::move(bit));
+    w.EndObject();
   }
-  t["bit_entries"] = std::move(bits);
+  w.EndArray();
   auto array = type_spec->IndexedArray();
-  t["indexed_array"] = array && array->Reference() ? Json(array->Reference()->Name()) : Json(nullptr);
-  auto values = type_spec->IndexValues();
-  if (values) {
-    Json list = Json::array();
-    for (std::int32_t i = 0, n = values->Count(); i < n; ++i) list.push_back(VariantJson(values->Item(i)));
-    t["index_values"] = std::move(list);
+  w.Key("indexed_array");
+  if (array && array->Reference()) {
+    w.String(array->Reference()->Name());
   } else {
-    t["index_values"] = nullptr;
+    w.Null();
   }
-  return t;
+  auto values = type_spec->IndexValues();
+  w.Key("index_values");
+  if (values) {
+    w.BeginArray();
+    for (std::int32_t i = 0, n = values->Count(); i < n; ++i) WriteVariant(w, values->Item(i));
+    w.EndArray();
+  } else {
+    w.Null();
+  }
+  w.EndObject();
 }
 
-Json DataItemsJson(const Ref<hart::IDataItemList>& list) {
-  Json items = Json::array();
+void WriteDataItems(JsonWriter& w, const Ref<hart::IDataItemList>& list) {
+  w.BeginArray();
   for (std::int32_t i = 0, n = list ? list->Count() : 0; i < n; ++i) {
     auto item = list->Item(i);
+    w.BeginObject();
     if (item->Kind() == 0) {
-      items.push_back({{"kind", 0}, {"constant", item->ConstantValue()}});
+      w.Key("kind").Number(0);
+      w.Key("constant").Number(item->ConstantValue());
     } else {
-      items.push_back({{"kind", item->Kind()},
-                       {"reference", ReferenceJson(item->Reference())},
-                       {"mask", item->Mask()},
-                       {"info", item->IsInfo()},
-                       {"index", item->IsIndex()}});
+      w.Key("kind").Number(item->Kind());
+      w.Key("reference");
+      WriteReference(w, item->Reference());
+      w.Key("mask").Number(item->Mask());
+      w.Key("info").Bool(item->IsInfo());
+      w.Key("index").Bool(item->IsIndex());
     }
+    w.EndObject();
   }
-  return items;
+  w.EndArray();
 }
 
-}  // namespace
-
-Json VariantJson(const hart::Variant& value) {
-  const auto& v = value.Deref();
-  switch (v.type()) {
-    case hart::Variant::Type::Empty: return nullptr;
-    case hart::Variant::Type::Boolean: return v.AsBool();
-    case hart::Variant::Type::Int16: return v.AsInt16();
-    case hart::Variant::Type::Int32: return v.AsInt32();
-    case hart::Variant::Type::Float32: return static_cast<double>(v.AsFloat32());
-    case hart::Variant::Type::Float64: return v.AsFloat64();
-    case hart::Variant::Type::String: return v.AsString();
-    default: return v.ToDisplayString();
-  }
-}
-
-Json ReferenceJson(const Ref<hart::IItemReference>& reference) {
-  if (!reference) return nullptr;
-  return {{"name", reference->Name()}, {"kind", reference->Kind()}};
-}
-
-Json VariableJson(const std::string& name, const Ref<hart::IVariable>& variable, bool validity) {
-  Json v = ObjectWithRoom(12);
-  v["name"] = name;
-  v["label"] = Optional(variable->Label());
-  v["help"] = Optional(variable->Help());
-  v["validity"] = validity;
-  v["classes"] = CodesJson(variable->ClassFlags()->CodesOn());
+void WriteVariable(JsonWriter& w, const std::string& name, const Ref<hart::IVariable>& variable, bool validity) {
+  w.BeginObject();
+  w.Key("name").String(name);
+  w.Key("label").Optional(variable->Label());
+  w.Key("help").Optional(variable->Help());
+  w.Key("validity").Bool(validity);
+  w.Key("classes").Codes(variable->ClassFlags()->CodesOn());
   auto read = variable->Handling(1), write = variable->Handling(0);
+  w.Key("handling");
   if (!read && !write) {
-    v["handling"] = nullptr;
+    w.Null();
   } else {
-    Json codes = Json::array();
-    if (write.value_or(false)) codes.push_back(0);
-    if (read.value_or(false)) codes.push_back(1);
-    v["handling"] = std::move(codes);
+    w.BeginArray();
+    if (write.value_or(false)) w.Number(0);
+    if (read.value_or(false)) w.Number(1);
+    w.EndArray();
   }
-  v["constant_unit"] = Optional(variable->ConstantUnit());
-  v["type"] = TypeJson(variable->TypeSpec());
-  v["primary_actions"] = ReferenceListJson(variable->PrimaryActions());
-  v["secondary_actions"] = ReferenceListJson(variable->SecondaryActions());
-  return v;
+  w.Key("constant_unit").Optional(variable->ConstantUnit());
+  w.Key("type");
+  WriteType(w, variable->TypeSpec());
+  w.Key("primary_actions");
+  WriteReferenceList(w, variable->PrimaryActions());
+  w.Key("secondary_actions");
+  WriteReferenceList(w, variable->SecondaryActions());
+  w.EndObject();
 }
 
-Json CommandJson(const std::string& name, const Ref<hart::ICommand>& command) {
-  Json c = ObjectWithRoom(5);
-  c["name"] = name;
-  c["number"] = Optional(command->Number());
-  c["operation"] = Optional(command->Operation());
-  Json transactions = Json::array();
+void WriteCommand(JsonWriter& w, const std::string& name, const Ref<hart::ICommand>& command) {
+  w.BeginObject();
+  w.Key("name").String(name);
+  w.Key("number").Optional(command->Number());
+  w.Key("operation").Optional(command->Operation());
+  w.Key("transactions").BeginArray();
   auto list = command->Transactions();
   for (std::int32_t i = 0, n = list ? list->Count() : 0; i < n; ++i) {
     auto t = list->Item(i);
-    transactions.push_back(
-        {{"number", t->Number()}, {"request", DataItemsJson(t->Request())}, {"reply", DataItemsJson(t->Reply())}});
+    w.BeginObject();
+    w.Key("number").Number(t->Number());
+    w.Key("request");
+    WriteDataItems(w, t->Request());
+    w.Key("reply");
+    WriteDataItems(w, t->Reply());
+    w.EndObject();
   }
-  c["transactions"] = std::move(transactions);
-  Json codes = Json::array();
+  w.EndArray();
+  w.Key("response_codes").BeginArray();
   auto rcs = command->ResponseCodes();
   for (std::int32_t i = 0, n = rcs ? rcs->Count() : 0; i < n; ++i) {
     auto rc = rcs->Item(i);
-    codes.push_back({{"code", rc->Code()}, {"type", rc->Type()}, {"description", rc->Description()}, {"help", rc->Help()}});
+    w.BeginObject();
+    w.Key("code").Number(rc->Code());
+    w.Key("type").Number(rc->Type());
+    w.Key("description").String(rc->Description());
+    w.Key("help").String(rc->Help());
+    w.EndObject();
   }
-  c["response_codes"] = std::move(codes);
-  return c;
+  w.EndArray();
+  w.EndObject();
 }
 
-Json MenuJson(const std::string& name, const Ref<hart::IMenu>& menu) {
-  Json m;
-  m["name"] = name;
-  m["label"] = Optional(menu->Label());
-  Json items = Json::array();
+void WriteMenu(JsonWriter& w, const std::string& name, const Ref<hart::IMenu>& menu) {
+  w.BeginObject();
+  w.Key("name").String(name);
+  w.Key("label").Optional(menu->Label());
+  w.Key("items").BeginArray();
   auto list = menu->Items();
   for (std::int32_t i = 0, n = list ? list->Count() : 0; i < n; ++i) {
     auto item = list->Item(i);
-    Json reference = item->Count() > 0 ? ReferenceJson(item->Item(0)) : Json(nullptr);
-    items.push_back({{"reference", reference}, {"qualifiers", CodesJson(item->QualifiersOn())}});
+    w.BeginObject();
+    w.Key("reference");
+    if (item->Count() > 0) {
+      WriteReference(w, item->Item(0));
+    } else {
+      w.Null();
+    }
+    w.Key("qualifiers").Codes(item->QualifiersOn());
+    w.EndObject();
   }
-  m["items"] = std::move(items);
-  return m;
+  w.EndArray();
+  w.EndObject();
 }
 
-Json MethodJson(const std::string& name, const Ref<hart::IMethod>& method, bool validity) {
-  Json m;
-  m["name"] = name;
-  m["label"] = Optional(method->Label());
-  m["help"] = Optional(method->Help());
+void WriteMethod(JsonWriter& w, const std::string& name, const Ref<hart::IMethod>& method, bool validity) {
+  w.BeginObject();
+  w.Key("name").String(name);
+  w.Key("label").Optional(method->Label());
+  w.Key("help").Optional(method->Help());
   auto flags = method->ClassFlags();
   bool any = false;
   for (std::int32_t c = 0; c <= 10; ++c) any = any || flags->Class(c).has_value();
-  m["classes"] = any ? CodesJson(flags->CodesOn()) : Json(nullptr);
-  m["validity"] = validity;
-  return m;
+  w.Key("classes");
+  if (any) {
+    w.Codes(flags->CodesOn());
+  } else {
+    w.Null();
+  }
+  w.Key("validity").Bool(validity);
+  w.EndObject();
 }
 
-Json RelationJson(const std::string& name, const hart::Object& relation) {
-  Json r;
-  r["name"] = name;
+void WriteRelation(JsonWriter& w, const std::string& name, const hart::Object& relation) {
+  w.BeginObject();
+  w.Key("name").String(name);
   if (auto unit = hart::TryAs<hart::IUnitRelation>(relation)) {
-    r["kind"] = hart::kUnitRelationKind;
-    r["unit_variable"] = ReferenceJson(unit->UnitVariable());
-    r["members"] = ReferenceListJson(unit->Members());
+    w.Key("kind").Number(hart::kUnitRelationKind);
+    w.Key("unit_variable");
+    WriteReference(w, unit->UnitVariable());
+    w.Key("members");
+    WriteReferenceList(w, unit->Members());
   } else {
     auto refresh = hart::As<hart::IRefreshRelation>(relation);
-    r["kind"] = hart::kRefreshRelationKind;
-    r["left"] = ReferenceListJson(refresh->Left());
-    r["right"] = ReferenceListJson(refresh->Right());
+    w.Key("kind").Number(hart::kRefreshRelationKind);
+    w.Key("left");
+    WriteReferenceList(w, refresh->Left());
+    w.Key("right");
+    WriteReferenceList(w, refresh->Right());
   }
-  return r;
+  w.EndObject();
 }
 
-Json ArrayJson(const std::string& name, const Ref<hart::IReferenceArray>& array) {
-  Json a;
-  a["name"] = name;
-  Json elements = Json::array();
+void WriteArray(JsonWriter& w, const std::string& name, const Ref<hart::IReferenceArray>& array) {
+  w.BeginObject();
+  w.Key("name").String(name);
+  w.Key("elements").BeginArray();
   auto list = array->Elements();
   for (std::int32_t i = 0, n = list ? list->Count() : 0; i < n; ++i) {
     auto e = list->Item(i);
-    elements.push_back({{"index", e->Index()}, {"reference", ReferenceJson(e->Reference())},
-                        {"description", Optional(e->Description())}, {"help", Optional(e->Help())}});
+    w.BeginObject();
+    w.Key("index").Number(e->Index());
+    w.Key("reference");
+    WriteReference(w, e->Reference());
+    w.Key("description").Optional(e->Description());
+    w.Key("help").Optional(e->Help());
+    w.EndObject();
   }
-  a["elements"] = std::move(elements);
-  return a;
+  w.EndArray();
+  w.EndObject();
 }
 
-Json CollectionJson(const std::string& name, const Ref<hart::ICollectionItem>& collection) {
-  Json c;
-  c["name"] = name;
-  c["label"] = Optional(collection->Label());
-  Json members = Json::array();
+void WriteCollection(JsonWriter& w, const std::string& name, const Ref<hart::ICollectionItem>& collection) {
+  w.BeginObject();
+  w.Key("name").String(name);
+  w.Key("label").Optional(collection->Label());
+  w.Key("members").BeginArray();
   auto list = collection->Members();
   for (std::int32_t i = 0, n = list ? list->Count() : 0; i < n; ++i) {
     auto m = list->Item(i);
-    members.push_back({{"name", m->Name()}, {"reference", ReferenceJson(m->Reference())},
-                       {"description", Optional(m->Description())}, {"help", Optional(m->Help())}});
+    w.BeginObject();
+    w.Key("name").String(m->Name());
+    w.Key("reference");
+    WriteReference(w, m->Reference());
+    w.Key("description").Optional(m->Description());
+    w.Key("help").Optional(m->Help());
+    w.EndObject();
   }
-  c["members"] = std::move(members);
-  return c;
+  w.EndArray();
+  w.EndObject();
 }
 
-Json BuildItemJson(Host& host, Kind kind, const std::string& name) {
+// Builds one item on a fresh host object (with its validity where the kind has one) and writes it.
+void WriteBuiltItem(JsonWriter& w, Host& host, Kind kind, const std::string& name) {
   hart::Object obj = host.NewObject(kind, name);
   obj = host.Compute(kind, name, obj);
   auto kernel = host.AsKernel();
@@ -250,54 +511,69 @@ Json BuildItemJson(Host& host, Kind kind, const std::string& name) {
   switch (kind) {
     case Kind::Variable: {
       bool valid = host.DataModel()->ComputeVarValidity(kernel, model, name, obj);
-      return VariableJson(name, hart::As<hart::IVariable>(obj), valid);
+      return WriteVariable(w, name, hart::As<hart::IVariable>(obj), valid);
     }
-    case Kind::Command: return CommandJson(name, hart::As<hart::ICommand>(obj));
-    case Kind::Menu: return MenuJson(name, hart::As<hart::IMenu>(obj));
+    case Kind::Command: return WriteCommand(w, name, hart::As<hart::ICommand>(obj));
+    case Kind::Menu: return WriteMenu(w, name, hart::As<hart::IMenu>(obj));
     case Kind::Method: {
       bool valid = host.DataModel()->ComputeMethodValidity(kernel, model, name, obj);
-      return MethodJson(name, hart::As<hart::IMethod>(obj), valid);
+      return WriteMethod(w, name, hart::As<hart::IMethod>(obj), valid);
     }
-    case Kind::Relation: return RelationJson(name, obj);
-    case Kind::Array: return ArrayJson(name, hart::As<hart::IReferenceArray>(obj));
-    case Kind::Collection: return CollectionJson(name, hart::As<hart::ICollectionItem>(obj));
+    case Kind::Relation: return WriteRelation(w, name, obj);
+    case Kind::Array: return WriteArray(w, name, hart::As<hart::IReferenceArray>(obj));
+    case Kind::Collection: return WriteCollection(w, name, hart::As<hart::ICollectionItem>(obj));
     case Kind::EditDisplay: break;
   }
-  return nullptr;
+  w.Null();
 }
 
-Json IdentityJson(Host& host) {
+void WriteIdentity(JsonWriter& w, Host& host) {
   auto info = host.KernelInformation();
-  Json id;
-  id["DeviceName"] = info->DeviceName();
-  id["DeviceDescription"] = info->DeviceDescription();
-  id["ManufacturerName"] = info->ManufacturerName();
-  id["GetLocalVersion"] = info->GetLocalVersion();
-  id["ServerName"] = info->ServerName();
-  id["ServerPath"] = info->ServerPath();
-  id["ExternalHelpFile"] = info->ExternalHelpFile();
-  Json menus;
-  for (std::int32_t menu_id = -1; menu_id <= 13; ++menu_id) menus[std::to_string(menu_id)] = info->StdMenuEntry(menu_id);
-  id["StdMenuEntry"] = std::move(menus);
-  return id;
+  w.BeginObject();
+  w.Key("DeviceName").String(info->DeviceName());
+  w.Key("DeviceDescription").String(info->DeviceDescription());
+  w.Key("ManufacturerName").String(info->ManufacturerName());
+  w.Key("GetLocalVersion").String(info->GetLocalVersion());
+  w.Key("ServerName").String(info->ServerName());
+  w.Key("ServerPath").String(info->ServerPath());
+  w.Key("ExternalHelpFile").String(info->ExternalHelpFile());
+  w.Key("StdMenuEntry").BeginObject();
+  for (std::int32_t menu_id = -1; menu_id <= 13; ++menu_id) w.Key(std::to_string(menu_id)).String(info->StdMenuEntry(menu_id));
+  w.EndObject();
+  w.EndObject();
 }
 
-namespace {
+void WriteNames(JsonWriter& w, const std::vector<std::string>& names) {
+  w.BeginArray();
+  for (const auto& name : names) w.String(name);
+  w.EndArray();
+}
 
-Json CatalogJson(Host& host) {
-  Json catalog = ObjectWithRoom(8);
-  catalog["variable"] = host.Names(Kind::Variable);
-  catalog["command"] = host.Names(Kind::Command);
-  catalog["menu"] = host.Names(Kind::Menu);
-  catalog["edit_display"] = host.Names(Kind::EditDisplay);
-  catalog["method"] = host.Names(Kind::Method);
-  Json relations = Json::array();
-  for (const auto& name : host.Names(Kind::Relation))
-    relations.push_back({{"name", name}, {"kind", host.FindOfKind(Kind::Relation, name)->Reference()->Kind()}});
-  catalog["relation"] = std::move(relations);
-  catalog["array"] = host.Names(Kind::Array);
-  catalog["collection"] = host.Names(Kind::Collection);
-  return catalog;
+void WriteCatalog(JsonWriter& w, Host& host) {
+  w.BeginObject();
+  w.Key("variable");
+  WriteNames(w, host.Names(Kind::Variable));
+  w.Key("command");
+  WriteNames(w, host.Names(Kind::Command));
+  w.Key("menu");
+  WriteNames(w, host.Names(Kind::Menu));
+  w.Key("edit_display");
+  WriteNames(w, host.Names(Kind::EditDisplay));
+  w.Key("method");
+  WriteNames(w, host.Names(Kind::Method));
+  w.Key("relation").BeginArray();
+  for (const auto& name : host.Names(Kind::Relation)) {
+    w.BeginObject();
+    w.Key("name").String(name);
+    w.Key("kind").Number(host.FindOfKind(Kind::Relation, name)->Reference()->Kind());
+    w.EndObject();
+  }
+  w.EndArray();
+  w.Key("array");
+  WriteNames(w, host.Names(Kind::Array));
+  w.Key("collection");
+  WriteNames(w, host.Names(Kind::Collection));
+  w.EndObject();
 }
 
 constexpr std::pair<const char*, Kind> kItemSections[] = {
@@ -305,92 +581,105 @@ constexpr std::pair<const char*, Kind> kItemSections[] = {
     {"methods", Kind::Method},     {"relations", Kind::Relation}, {"arrays", Kind::Array},
     {"collections", Kind::Collection}};
 
-// The document in its documented key order, handed to a sink member by member: `Member(key,
-// json)` for a whole member, `Items(key, kind, names)` for a section of items built one by one.
-template <class Sink>
-void EmitModel(Host& host, const Json& values, Sink& sink) {
-  sink.Member("identity", IdentityJson(host));
-  sink.Member("values", Json(values));
-  sink.Member("catalog", CatalogJson(host));
-  sink.Member("command_list", ReferenceListJson(host.CommandList()));
-  sink.Member("relation_list", ReferenceListJson(host.RelationList()));
-  for (const auto& [key, kind] : kItemSections) sink.Items(key, kind, host.Names(kind));
-  sink.Member("error_log", Json(host.ErrorLog()->Lines()));
+// The whole document in its documented key order; `flush` is called after each item, so that a
+// caller can pass the text on and hold only one item's.
+template <class Flush>
+void WriteDocument(std::string& text, Host& host, const Json& values, Flush flush) {
+  JsonWriter w(text);
+  w.BeginObject();
+  w.Key("identity");
+  WriteIdentity(w, host);
+  w.Key("values").Value(values);
+  w.Key("catalog");
+  WriteCatalog(w, host);
+  w.Key("command_list");
+  WriteReferenceList(w, host.CommandList());
+  w.Key("relation_list");
+  WriteReferenceList(w, host.RelationList());
+  flush();
+  for (const auto& [key, kind] : kItemSections) {
+    w.Key(key).BeginArray();
+    for (const auto& name : host.Names(kind)) {
+      WriteBuiltItem(w, host, kind, name);
+      flush();
+    }
+    w.EndArray();
+  }
+  w.Key("error_log").BeginArray();
+  auto log = host.ErrorLog();
+  for (const auto& line : log->Lines()) w.String(line);
+  w.EndArray();
+  w.EndObject();
+  flush();
 }
 
-// Collects the document as one Json value.
-struct DocumentSink {
-  Host& host;
-  Json document = ObjectWithRoom(6 + std::size(kItemSections));
-  void Member(const char* key, Json value) { document[key] = std::move(value); }
-  void Items(const char* key, Kind kind, const std::vector<std::string>& names) {
-    Json list = Json::array();
-    list.get_ref<Json::array_t&>().reserve(names.size());
-    for (const auto& name : names) list.push_back(BuildItemJson(host, kind, name));
-    document[key] = std::move(list);
-  }
-};
-
-// Writes the document as it goes, exactly as Json::dump(2) writes the whole: one item is built
-// and written at a time, so only one item's JSON is held. The serializer writes into a string
-// (a stream costs a sentry per character written) that goes to the stream item by item.
-class StreamSink {
- public:
-  StreamSink(Host& host, std::ostream& out)
-      : host_(host), out_(out), serializer_(nlohmann::detail::output_adapter<char, std::string>(text_), ' ') {}
-  void Member(const char* key, const Json& value) {
-    Key(key);
-    serializer_.dump(value, true, false, 2, 2);
-    Flush();
-  }
-  void Items(const char* key, Kind kind, const std::vector<std::string>& names) {
-    Key(key);
-    if (names.empty()) {
-      text_.append("[]");
-      return;
-    }
-    text_.append("[\n");
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      text_.append(i ? ",\n    " : "    ");
-      serializer_.dump(BuildItemJson(host_, kind, names[i]), true, false, 2, 4);
-      Flush();
-    }
-    text_.append("\n  ]");
-  }
-  void End() {
-    text_.append(first_ ? "{}" : "\n}");
-    Flush();
-  }
-
- private:
-  void Key(const char* key) {
-    text_.append(first_ ? "{\n  \"" : ",\n  \"").append(key).append("\": ");
-    first_ = false;
-  }
-  void Flush() {
-    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
-    text_.clear();
-  }
-
-  Host& host_;
-  std::ostream& out_;
-  std::string text_;
-  nlohmann::detail::serializer<Json> serializer_;
-  bool first_ = true;
-};
+// What a writer function writes, read back as a Json value.
+template <class Write>
+Json Written(Write write) {
+  std::string text;
+  JsonWriter w(text);
+  write(w);
+  return Json::parse(text);
+}
 
 }  // namespace
 
+Json VariantJson(const hart::Variant& value) {
+  return Written([&](JsonWriter& w) { WriteVariant(w, value); });
+}
+
+Json ReferenceJson(const Ref<hart::IItemReference>& reference) {
+  return Written([&](JsonWriter& w) { WriteReference(w, reference); });
+}
+
+Json VariableJson(const std::string& name, const Ref<hart::IVariable>& variable, bool validity) {
+  return Written([&](JsonWriter& w) { WriteVariable(w, name, variable, validity); });
+}
+
+Json CommandJson(const std::string& name, const Ref<hart::ICommand>& command) {
+  return Written([&](JsonWriter& w) { WriteCommand(w, name, command); });
+}
+
+Json MenuJson(const std::string& name, const Ref<hart::IMenu>& menu) {
+  return Written([&](JsonWriter& w) { WriteMenu(w, name, menu); });
+}
+
+Json MethodJson(const std::string& name, const Ref<hart::IMethod>& method, bool validity) {
+  return Written([&](JsonWriter& w) { WriteMethod(w, name, method, validity); });
+}
+
+Json RelationJson(const std::string& name, const hart::Object& relation) {
+  return Written([&](JsonWriter& w) { WriteRelation(w, name, relation); });
+}
+
+Json ArrayJson(const std::string& name, const Ref<hart::IReferenceArray>& array) {
+  return Written([&](JsonWriter& w) { WriteArray(w, name, array); });
+}
+
+Json CollectionJson(const std::string& name, const Ref<hart::ICollectionItem>& collection) {
+  return Written([&](JsonWriter& w) { WriteCollection(w, name, collection); });
+}
+
+Json BuildItemJson(Host& host, Kind kind, const std::string& name) {
+  return Written([&](JsonWriter& w) { WriteBuiltItem(w, host, kind, name); });
+}
+
+Json IdentityJson(Host& host) {
+  return Written([&](JsonWriter& w) { WriteIdentity(w, host); });
+}
+
 Json DumpModel(Host& host, const Json& values) {
-  DocumentSink sink{host};
-  EmitModel(host, values, sink);
-  return std::move(sink.document);
+  std::string text;
+  WriteDocument(text, host, values, [] {});
+  return Json::parse(text);
 }
 
 void WriteModel(Host& host, const Json& values, std::ostream& out) {
-  StreamSink sink(host, out);
-  EmitModel(host, values, sink);
-  sink.End();
+  std::string text;
+  WriteDocument(text, host, values, [&] {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+  });
 }
 
 }  // namespace hostkit

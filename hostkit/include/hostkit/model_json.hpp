@@ -30,8 +30,9 @@ Json IdentityJson(Host& host);
 
 // Everything: identity, values, catalog, lists, every item built on a fresh object, error log.
 Json DumpModel(Host& host, const Json& values);
-// The same document written to `out` as it is built (what Json::dump(2) of DumpModel writes,
-// without holding the whole): ddhost dump.
+// The same document as text, written to `out` item by item as it is built, straight from the
+// host objects (byte for byte what Json::dump(2) of DumpModel writes, without a Json tree):
+// ddhost dump. The functions above read back what the same writer writes.
 void WriteModel(Host& host, const Json& values, std::ostream& out);
 
 }  // namespace hostkit
