@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -18,6 +17,7 @@
 #include "hostkit/hart/hart_channel.hpp"
 #include "hostkit/host.hpp"
 #include "hostkit/model_json.hpp"
+#include "hostkit/transfer.hpp"
 #include "qvs/hart/object.hpp"
 #include "shell/catalog.hpp"
 
@@ -223,11 +223,11 @@ void BM_HartTransaction(benchmark::State& state, std::int16_t command) {
 BENCHMARK_CAPTURE(BM_HartTransaction, read_pv, 1);
 BENCHMARK_CAPTURE(BM_HartTransaction, read_member_of_variable_array_with_unit, 144);
 
-// ddhost upload: every variable a read command carries, one transaction per command and index,
-// on a newly opened host (opening it is not timed).
-void BM_FullUpload(benchmark::State& state) {
+// ddhost upload (and upload --all): the configuration read from the device as ddhost reads it, on
+// a newly opened host (opening it is not timed), with what it costs on the wire.
+void BM_FullUpload(benchmark::State& state, bool all) {
   auto transport = std::make_shared<CountingTransport>();
-  std::uint64_t exchanges = 0, objects = 0, variables = 0, transactions = 0, bytes = 0;
+  std::uint64_t exchanges = 0, objects = 0, values = 0, transactions = 0, bytes = 0;
   double wire_seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -238,17 +238,10 @@ void BM_FullUpload(benchmark::State& state) {
     state.ResumeTiming();
 
     auto link = hostkit::comm::DeviceLink::Attach(host, channel);
-    auto names = link->ReadableVariables();
-    std::set<std::string> sent;
-    for (const auto& name : names) {
-      auto route = *link->ReadRoute(name);
-      if (!sent.insert(std::to_string(route.command) + "/" + route.index_value.ToDisplayString()).second) continue;
-      try {
-        link->Read(name);
-      } catch (const hostkit::comm::DeviceError&) {
-        // refused by the device: reported as unavailable by ddhost, part of the upload all the same
-      }
-    }
+    hostkit::transfer::UploadOptions options;
+    options.all = all;
+    options.now = [] { return std::string("2026-01-01T00:00:00Z"); };
+    auto document = hostkit::transfer::UploadConfiguration(*link, options);
 
     state.PauseTiming();
     exchanges += transport->exchanges - sent_before;
@@ -256,19 +249,20 @@ void BM_FullUpload(benchmark::State& state) {
     bytes += channel->Tally().bytes;
     wire_seconds += channel->Tally().Seconds();
     objects += hart::ObjectsCreated() - created_before;
-    variables = names.size();
+    values = document["values"].size();
     link.reset();
     state.ResumeTiming();
   }
   state.counters["exchanges"] = benchmark::Counter(static_cast<double>(exchanges), benchmark::Counter::kAvgIterations);
   state.counters["objects"] = benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kAvgIterations);
-  state.counters["variables"] = static_cast<double>(variables);
+  state.counters["values"] = static_cast<double>(values);
   // What a real loop waits for: the frames of one upload at 1200 bit/s, 20 ms turnaround.
   state.counters["transactions"] =
       benchmark::Counter(static_cast<double>(transactions), benchmark::Counter::kAvgIterations);
   state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
   state.counters["wire_s"] = benchmark::Counter(wire_seconds, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_FullUpload)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullUpload, configuration, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullUpload, all, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
