@@ -1,7 +1,6 @@
 #include "monitor_job.hpp"
 
 #include <algorithm>
-#include <sstream>
 
 #include "hostkit/status.hpp"
 #include "monitor_csv.hpp"
@@ -56,11 +55,14 @@ void MonitorJob::Sample() {
       history_.push_back(sample);
       while (history_.size() > kHistory) history_.pop_front();
     }
-    for (Language language : events_.Languages()) events_.Publish("monitor", SampleJson(monitor_->Variables(), sample, language), language);
+    for (Language language : events_.Languages())
+      events_.Publish("monitor", SampleJson(monitor_->Variables(), sample, language), language);
+  } catch (const ApiError& e) {
+    // Busy: a method holds the device. No values this time.
+    events_.Publish("monitor", {{"time", now}, {"busy", e.failure() == Failure::Busy}, {"error", e.what()}});
   } catch (const std::exception& e) {
-    // Busy (a method runs) or a failure outside the device's answers: no values this time.
-    bool busy = dynamic_cast<const ApiError*>(&e) && static_cast<const ApiError&>(e).failure() == Failure::Busy;
-    events_.Publish("monitor", {{"time", now}, {"busy", busy}, {"error", e.what()}});
+    // A failure outside the device's answers (those are the sample's error): no values either.
+    events_.Publish("monitor", {{"time", now}, {"busy", false}, {"error", e.what()}});
   }
 }
 

@@ -631,6 +631,7 @@ function onMonitor(sample) {
     return;
   }
   showSample(sample);
+  sample.values.forEach(updateRow);  // the same variables in the open menus
   if (!sample.error) {
     const pv = sample.values[0];
     state.trend.push({ time: sample.time, value: pv.value, unit: pv.unit });
