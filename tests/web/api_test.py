@@ -305,6 +305,16 @@ class MonitorTest(OnOneServer):
             # The same sample for the English page, in its words.
             same = english.next("monitor", lambda d: d["time"] >= second["time"])
             self.assertEqual(same["values"][0]["label"], "MEASURED VALUE")
+            # One master: requests of the page and the monitor's samples never interleave on the
+            # wire; each request is followed by its own reply.
+            for _ in range(40):  # about 2 s, fewer frames than the log keeps
+                self.server.ok("POST", "/api/read", {"names": ["vh04_output_damping", "tag"]})
+                time.sleep(0.05)
+            wire = self.server.ok("GET", "/api/frames?last=500")["frames"]
+            self.assertIn(1, {f["command"] for f in wire})  # the monitor's primary value
+            pairs = [(wire[i]["direction"], wire[i + 1]["direction"], wire[i]["command"] == wire[i + 1]["command"])
+                     for i in range(len(wire) % 2, len(wire), 2)]
+            self.assertEqual(set(pairs), {("request", "reply", True)})
         finally:
             german.close()
             english.close()
