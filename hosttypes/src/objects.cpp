@@ -76,7 +76,7 @@ class TextAttr {
     size_ = text.size();
     if (size_ <= kInline) {
       long_.clear();
-      std::memcpy(inline_, text.data(), size_);
+      if (size_ != 0) std::memcpy(inline_, text.data(), size_);  // an empty view may point nowhere
     } else {
       long_.assign(text);
     }
