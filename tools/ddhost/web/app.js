@@ -679,11 +679,11 @@ function drawTrend() {
     g.textAlign = 'right';
     g.fillText(value.toFixed(Math.max(0, 3 - Math.floor(Math.log10(Math.max(high - low, 1e-6)) + 1))), left - 6, y(value) + 4);
   }
-  g.textAlign = 'center';
   for (let m = 0; m <= 10; m += 2) {
     const px = x(now - m * 60);
     g.beginPath(); g.moveTo(px, top); g.lineTo(px, H - bottom); g.stroke();
-    g.fillText(m ? `−${m} ${t('minutes')}` : t('current'), px, H - 8);
+    g.textAlign = m ? 'center' : 'right';  // "now" ends at the chart's right edge
+    g.fillText(m ? `−${m} ${t('minutes')}` : t('current'), m ? px : W - 4, H - 8);
   }
   if (last) {
     g.textAlign = 'left';
