@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <map>
-#include <set>
 
 #include "hostkit/entries.hpp"
 #include "hostkit/hart/device_link.hpp"
@@ -14,32 +12,7 @@ namespace hostkit {
 
 namespace {
 
-constexpr std::int32_t kReadOperation = 0;
-constexpr std::int32_t kVariableItem = 1;
 constexpr std::int64_t kMoreStatusAvailable = 0x10;
-
-// The variables each read command without an index carries in its reply.
-std::map<std::int16_t, std::set<std::string>> PlainReads(Host& host) {
-  std::map<std::int16_t, std::set<std::string>> reads;
-  for (const auto& name : host.Names(Kind::Command)) {
-    auto command = ProbeCommand(host, name);
-    hart::Trace::Pause quiet;
-    auto number = command->Number();
-    auto transactions = command->Transactions();
-    if (!number || command->Operation() != kReadOperation || !transactions || transactions->Count() == 0) continue;
-    auto transaction = transactions->Item(0);
-    auto request = transaction->Request();
-    if (request && request->Count() > 0) continue;  // addresses an element: taken from the routes
-    auto reply = transaction->Reply();
-    std::set<std::string> carried;
-    for (std::int32_t i = 0, n = reply ? reply->Count() : 0; i < n; ++i) {
-      auto item = reply->Item(i);
-      if (item->Kind() == kVariableItem && item->Reference()) carried.insert(item->Reference()->Name());
-    }
-    reads[*number] = std::move(carried);
-  }
-  return reads;
-}
 
 }  // namespace
 
@@ -51,35 +24,9 @@ Monitor::Monitor(comm::DeviceLink& link, const std::vector<std::string>& extra, 
     host.Variable(name);  // HostFailure for an unknown name
     if (std::find(variables_.begin(), variables_.end(), name) == variables_.end()) variables_.push_back(name);
   }
-  // Greedy cover: the command that carries most of what is still missing, then the lowest number.
-  auto reads = PlainReads(host);
-  std::set<std::string> missing(variables_.begin(), variables_.end());
-  for (;;) {
-    std::int16_t best = -1;
-    std::size_t best_count = 0;
-    for (const auto& [number, carried] : reads) {
-      std::size_t count = static_cast<std::size_t>(
-          std::count_if(carried.begin(), carried.end(), [&](const std::string& v) { return missing.count(v) > 0; }));
-      if (count > best_count) {
-        best = number;
-        best_count = count;
-      }
-    }
-    if (best_count == 0) break;
-    plan_.push_back(Route{best, {}, {}});
-    for (const auto& v : reads[best]) missing.erase(v);
-  }
-  // What no plain read carries: each by its own route, one send per element.
-  for (const auto& name : variables_) {
-    if (!missing.count(name)) continue;
-    auto route = link.ReadRoute(name);
-    if (!route) throw EntryRefused(name + " cannot be read from the device: no read command carries it");
-    bool same = std::any_of(plan_.begin(), plan_.end(), [&](const Route& r) {
-      return r.command == route->command && r.index_variable == route->index_variable &&
-             r.index_value == route->index_value;
-    });
-    if (!same) plan_.push_back(*route);
-  }
+  for (const auto& name : variables_)
+    if (!link.ReadRoute(name)) throw EntryRefused(name + " cannot be read from the device: no read command carries it");
+  for (auto& step : host.Routes().Cover(variables_)) plan_.push_back(std::move(step.route));
 }
 
 std::vector<std::string> Monitor::Labels() {

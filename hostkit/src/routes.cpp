@@ -1,5 +1,7 @@
 #include "hostkit/routes.hpp"
 
+#include <algorithm>
+
 #include "hostkit/entries.hpp"
 #include "hostkit/value_text.hpp"
 #include "qvs/hart/trace.hpp"
@@ -79,6 +81,11 @@ void CommandRoutes::Collect(const Ref<hart::ICommand>& command, const std::strin
     std::string name = item->Reference()->Name();
     if (name == index_variable) continue;
     carried.push_back(name);
+  }
+  if (read && !carried.empty()) {
+    Route route{*number, index_variable, index_value};
+    read_transaction_by_key_.emplace(route.Key(), read_transactions_.size());
+    read_transactions_.push_back({std::move(route), carried});
   }
   auto& table = read ? reads_ : writes_;
   for (const auto& name : carried) {
@@ -166,6 +173,63 @@ std::vector<std::string> CommandRoutes::Readable() {
   for (const auto& name : host_.Names(Kind::Variable))
     if (reads_.count(name)) out.push_back(name);
   return out;
+}
+
+const std::vector<ReadTransaction>& CommandRoutes::ReadTransactions() {
+  Build();
+  return read_transactions_;
+}
+
+const std::vector<std::string>* CommandRoutes::Carries(const Route& route) {
+  Build();
+  auto it = read_transaction_by_key_.find(route.Key());
+  return it == read_transaction_by_key_.end() ? nullptr : &read_transactions_[it->second].carries;
+}
+
+std::vector<CoverStep> CommandRoutes::Cover(const std::vector<std::string>& wanted) {
+  Build();
+  std::map<std::string, std::size_t> position;  // of each wanted variable still missing
+  for (const auto& name : wanted)
+    if (reads_.count(name)) position.emplace(name, position.size());
+  struct Chosen {
+    std::size_t first;  // position of the first wanted variable it carries
+    CoverStep step;
+  };
+  std::vector<Chosen> chosen;
+  while (!position.empty()) {
+    const ReadTransaction* best = nullptr;
+    std::size_t best_count = 0;
+    for (const auto& t : read_transactions_) {
+      auto count = static_cast<std::size_t>(
+          std::count_if(t.carries.begin(), t.carries.end(), [&](const std::string& v) { return position.count(v) > 0; }));
+      // Candidates are in command and index order: a later one wins only by carrying more of
+      // what is missing, or as much with fewer values in all.
+      if (count > best_count || (count == best_count && count > 0 && t.carries.size() < best->carries.size())) {
+        best = &t;
+        best_count = count;
+      }
+    }
+    if (!best) break;
+    Chosen c{position.size() + wanted.size(), {best->route, {}}};
+    for (const auto& v : best->carries) {
+      auto it = position.find(v);
+      if (it == position.end()) continue;
+      c.first = std::min(c.first, it->second);
+      c.step.wanted.push_back(v);
+      position.erase(it);
+    }
+    chosen.push_back(std::move(c));
+  }
+  std::stable_sort(chosen.begin(), chosen.end(), [](const Chosen& a, const Chosen& b) { return a.first < b.first; });
+  std::vector<CoverStep> out;
+  for (auto& c : chosen) out.push_back(std::move(c.step));
+  return out;
+}
+
+std::string Route::Key() const {
+  std::string key = std::to_string(command);
+  if (!index_variable.empty()) key += " " + index_variable + "=" + index_value.ToDisplayString();
+  return key;
 }
 
 std::string CommandRoutes::CommandName(std::int16_t number) {

@@ -123,35 +123,6 @@ std::string Now() {
   return buffer;
 }
 
-// Reads each variable with its read command, each command (and table element) once. Returns why
-// the device did not deliver, by variable.
-std::map<std::string, std::string> ReadEach(comm::DeviceLink& link, const std::vector<std::string>& names,
-                                            const std::function<void(std::size_t, std::size_t)>& progress) {
-  std::map<std::string, std::string> failed_routes, unavailable;
-  std::set<std::string> sent;
-  std::size_t done = 0;
-  for (const auto& name : names) {
-    auto route = link.ReadRoute(name);
-    if (!route) {
-      unavailable[name] = "no read command carries it";
-    } else {
-      std::string key = std::to_string(route->command) + "/" + route->index_value.ToDisplayString();
-      if (sent.insert(key).second) {
-        try {
-          link.Read(name);
-        } catch (const DeviceError& e) {
-          std::string why = e.what();
-          auto colon = why.find(": ");
-          failed_routes[key] = colon == std::string::npos ? why : why.substr(colon + 2);
-        }
-      }
-      if (auto f = failed_routes.find(key); f != failed_routes.end()) unavailable[name] = f->second;
-    }
-    if (progress) progress(++done, names.size());
-  }
-  return unavailable;
-}
-
 std::string Quoted(std::string_view text) {
   constexpr std::size_t kShown = 40;
   std::string out;
@@ -350,7 +321,7 @@ DeviceIdentity ReadIdentity(comm::DeviceLink& link) {
   std::vector<std::string> names;
   for (const auto& f : kIdentityFields) names.emplace_back(f.variable);
   names.emplace_back(kTagVariable);
-  auto unavailable = ReadEach(link, names, nullptr);
+  auto unavailable = link.ReadMany(names).unavailable;
   if (!unavailable.empty())
     throw DeviceError("the device's identity: " + unavailable.begin()->first + ": " + unavailable.begin()->second);
   Host& host = link.HostObject();
@@ -387,8 +358,15 @@ Json UploadConfiguration(comm::DeviceLink& link, const UploadOptions& options) {
     for (const auto& name : link.ReadableVariables())
       if (!listed.count(name)) names.push_back(name);
   }
+  // One call: what the identity's replies brought is not read again.
+  comm::DeviceLink::Call call(link);
   DeviceIdentity identity = ReadIdentity(link);
-  auto unavailable = ReadEach(link, names, options.progress);
+  comm::ReadOptions read;
+  read.skip_not_valid = true;
+  read.progress = options.progress;
+  auto report = link.ReadMany(names, read);
+  auto& unavailable = report.unavailable;
+  for (const auto& name : report.not_valid) unavailable[name] = std::string(kNotValidNow);
   Json values = Json::object(), missing = Json::object();
   for (const auto& name : names) {
     if (auto u = unavailable.find(name); u != unavailable.end()) {
@@ -574,6 +552,7 @@ DownloadPlan PlanDownload(comm::DeviceLink& link, const ConfigurationFile& file)
   for (const auto& entry : file.values)
     if (!entry.value.is_null()) ValueFromFile(host, file.path, entry.name, entry.value);
 
+  comm::DeviceLink::Call call(link);
   DeviceIdentity device = ReadIdentity(link);
   if (file.device) {
     const auto& from = *file.device;
@@ -604,8 +583,9 @@ DownloadPlan PlanDownload(comm::DeviceLink& link, const ConfigurationFile& file)
   }
   // The device's values now: what each write replaces, and the ground the checks start from.
   // A value the device does not give now (service parameters while service access is closed)
-  // it would not take either.
-  auto unavailable = ReadEach(link, candidates, nullptr);
+  // it would not take either. What is not valid now is read all the same: the values written
+  // before it may make it valid.
+  auto unavailable = link.ReadMany(candidates).unavailable;
   std::vector<std::string> readable;
   for (const auto& name : candidates) {
     if (auto u = unavailable.find(name); u != unavailable.end()) {

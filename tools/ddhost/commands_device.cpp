@@ -62,13 +62,14 @@ int Read(const Global& g, const Options& o) {
   Session s(g, o);
   std::vector<std::string> names;
   for (const auto& typed : o.names) names.push_back(ResolveItem(*s.host, Kind::Variable, typed));
+  for (const auto& name : names)
+    if (!s.Link().ReadRoute(name)) throw UsageError(name + " cannot be read from the device: no read command carries it");
+  // Every name the user gives is read, valid now or not; the fewest transactions carry them.
+  auto report = s.Link().ReadMany(names);
   Json out = Json::object();
   for (const auto& name : names) {
-    try {
-      s.Link().Read(name);
-    } catch (const ValueError& e) {
-      throw UsageError(e.what());
-    }
+    if (auto u = report.unavailable.find(name); u != report.unavailable.end())
+      throw DeviceError(name + ": " + u->second);
     auto shown = hostkit::DisplayValue(*s.host, name, texts);
     if (o.json) {
       out[name] = {{"value", hostkit::VariantJson(shown.value)}, {"display", shown.text}, {"code", shown.code},
@@ -177,10 +178,14 @@ int Upload(const Global& g, const Options& o) {
       throw UsageError(e.what());
     }
   }
+  std::size_t not_valid = 0;
+  for (const auto& reason : document["unavailable"])
+    if (reason == hostkit::transfer::kNotValidNow) ++not_valid;
+  std::size_t refused = document["unavailable"].size() - not_valid;
   std::cerr << "uploaded " << document["values"].size() << " values";
-  if (!document["unavailable"].empty())
-    std::cerr << " (" << document["unavailable"].size() << " not available from the device now)";
   if (!to_stdout) std::cerr << " to " << o.out;
+  if (refused > 0) std::cerr << "; " << refused << " not available from the device now";
+  if (not_valid > 0) std::cerr << "; " << not_valid << " not read: not valid with the device's current values";
   std::cerr << "\n";
   s.Close();
   return 0;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "ddhost.hpp"
+#include "hostkit/hart/device_link.hpp"
 #include "hostkit/language.hpp"
 #include "hostkit/tree.hpp"
 #include "hostkit/value_text.hpp"
@@ -196,21 +197,48 @@ int Tree(const Global& g, const Options& o) {
   ApplySettings(*host, o.settings);
   // With a device, the values the tree needs come from it, and each variable shows its value.
   auto connection = ConnectIfAsked(host, o.device);
+  // One call: each transaction at most once, what the tree's own building read is not read again.
+  std::optional<hostkit::comm::DeviceLink::Call> call;
+  if (connection) call.emplace(connection->Link());
   hostkit::TreeOptions options{.language = texts.language(), .texts = &texts, .variable_note = {}};
   std::function<std::string(const std::string&)> value;
+  // The output is laid out twice with a device: first to learn which values it shows, then, once
+  // they are read with the fewest transactions that carry them, with the values.
+  bool asking = true;
+  std::vector<std::string> asked;
+  std::set<std::string> not_read;
   if (connection) {
     value = [&](const std::string& name) {
+      if (asking) {
+        asked.push_back(name);
+        return std::string();
+      }
+      if (not_read.count(name)) return std::string();
       auto shown = hostkit::DisplayValue(*host, name, texts);
       return shown.held ? shown.Shown() : std::string("(no value from the device)");
     };
     if (o.wide) options.variable_note = [&](const std::string& name, const hart::Ref<hart::IVariable>&) {
-      return "  = " + value(name);
+      std::string text = value(name);
+      return text.empty() ? text : "  = " + text;
     };
   }
   auto tree = hostkit::RenderTree(*host, o.menu, options);
+  if (connection) {
+    if (!o.wide) CompactTree(tree.rows, o.all, value).Text();
+    hostkit::comm::ReadOptions read;
+    read.skip_not_valid = true;  // shown as not valid, and not read
+    read.fill_only = true;       // a value given with --set stays
+    auto report = connection->Link().ReadMany(asked, read);
+    not_read.insert(report.not_valid.begin(), report.not_valid.end());
+    asking = false;
+    if (o.wide) tree = hostkit::RenderTree(*host, o.menu, options);
+    if (!not_read.empty())
+      std::cerr << "ddhost: " << not_read.size() << " variables not read from the device: not valid with its current values\n";
+  }
   std::cout << (o.wide ? tree.text : CompactTree(tree.rows, o.all, value).Text());
   for (const auto& line : tree.diagnostics) std::cout << "error log: " << line << "\n";
   if (texts.FellBack()) std::cout << texts.FallbackNote() << "\n";
+  call.reset();  // before the link goes
   if (connection) connection->Close();
   return 0;
 }

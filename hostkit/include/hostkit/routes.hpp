@@ -26,6 +26,22 @@ struct Route {
   std::int16_t command = 0;
   std::string index_variable;  // empty when the command has no index
   hart::Variant index_value;
+
+  // One text per command and index value: "144 variable_array_index=1", "13".
+  std::string Key() const;
+};
+
+// A read transaction the device answers: a read command, the index value that selects its
+// element, and every variable its reply carries.
+struct ReadTransaction {
+  Route route;
+  std::vector<std::string> carries;
+};
+
+// A transaction of a cover and the wanted variables it was chosen for.
+struct CoverStep {
+  Route route;
+  std::vector<std::string> wanted;
 };
 
 // The host keeps one (Host::Routes()); the routes are found on first use.
@@ -42,6 +58,15 @@ class CommandRoutes {
   std::optional<Route> Write(const std::string& variable);
   // Every variable some read command carries, in catalog order.
   std::vector<std::string> Readable();
+  // Every read command with each value of its index, in command order.
+  const std::vector<ReadTransaction>& ReadTransactions();
+  // What the reply of this route carries; nothing for a route that is no read transaction.
+  const std::vector<std::string>* Carries(const Route& route);
+  // The fewest read transactions whose replies together carry every wanted variable some read
+  // command carries (greedy: the one that carries most of what is still missing, then the one
+  // that carries fewest values in all, then the lowest command and index). In the order of the
+  // first wanted variable each carries.
+  std::vector<CoverStep> Cover(const std::vector<std::string>& wanted);
   // The driver's command of this number; empty when there is none.
   std::string CommandName(std::int16_t number);
   // While true, commands are being built for a look only: nothing should be fetched for them.
@@ -61,6 +86,8 @@ class CommandRoutes {
   bool building_ = false;
   std::map<std::string, Candidate> reads_;
   std::map<std::string, Candidate> writes_;
+  std::vector<ReadTransaction> read_transactions_;
+  std::map<std::string, std::size_t> read_transaction_by_key_;
   std::map<std::int16_t, std::string> names_;
 };
 

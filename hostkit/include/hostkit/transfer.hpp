@@ -84,13 +84,19 @@ struct ShownValue {
 // The variable's current value in the host, shown (the variable is built afresh).
 ShownValue Show(Host& host, const std::string& variable);
 
+// The reason an upload lists for a variable it did not read because the model reports it as
+// not valid with the device's current values (service values while service access is closed).
+inline constexpr std::string_view kNotValidNow = "not valid now: not read";
+
 struct UploadOptions {
   bool all = false;  // every other variable a read command carries as well
-  std::function<void(std::size_t done, std::size_t total)> progress;
+  std::function<void(std::size_t done, std::size_t total)> progress;  // transactions
   std::function<std::string()> now;  // "2026-12-13T05:20:34Z"; the system clock when empty
 };
-// Reads the configuration from the device and returns the upload document. Values the device
-// does not deliver now are listed under "unavailable" with the reason.
+// Reads the configuration from the device with the fewest transactions that carry it and
+// returns the upload document. Values the device does not deliver now, and those not read
+// because the model reports them as not valid now (kNotValidNow), are listed under
+// "unavailable" with the reason.
 Json UploadConfiguration(comm::DeviceLink& link, const UploadOptions& options = {});
 
 // Writes `text` to `path` so that the file is either the old one or the whole new one: a new

@@ -52,6 +52,101 @@ SendOutcome DeviceLink::SendRoute(const Route& route, bool restore_index) {
   return outcome;
 }
 
+DeviceLink::Call::Call(DeviceLink& link) : link_(link) {
+  if (link_.calls_++ > 0) return;
+  link_.sent_.clear();
+  link_.delivered_.clear();
+  link_.call_changes_ = link_.channel_->Changes();
+}
+
+DeviceLink::Call::~Call() {
+  if (--link_.calls_ > 0) return;
+  link_.sent_.clear();
+  link_.delivered_.clear();
+}
+
+void DeviceLink::ForgetIfChanged() {
+  if (channel_->Changes() == call_changes_) return;
+  sent_.clear();
+  delivered_.clear();
+  call_changes_ = channel_->Changes();
+}
+
+SendOutcome DeviceLink::SendRead(const Route& route) {
+  // The identity does not change within a connection: command 0's first reply serves.
+  auto send = [&] {
+    std::optional<SendOutcome> kept;
+    if (route.command == 0 && route.index_variable.empty()) kept = channel_->KeptIdentity();
+    return kept ? *kept : SendRoute(route, true);
+  };
+  if (calls_ == 0) return send();
+  ForgetIfChanged();
+  std::string key = route.Key();
+  if (auto it = sent_.find(key); it != sent_.end()) return it->second;
+  // With fill-only on, a value the host holds stays as it was: not delivered by this reply.
+  std::vector<std::string> carried;
+  if (const auto* carries = host_->Routes().Carries(route)) carried = *carries;
+  std::size_t before = carried.size();
+  if (channel_->FillOnly()) {
+    hart::Trace::Pause quiet;
+    std::erase_if(carried, [&](const std::string& name) { return host_->Variable(name)->HoldsValue(); });
+  }
+  SendOutcome outcome = send();
+  ForgetIfChanged();
+  bool delivered = outcome.answered && channel_->Accepted(route.command, outcome.response_code);
+  if (!delivered || carried.size() == before) sent_[key] = outcome;
+  if (delivered) delivered_.insert(carried.begin(), carried.end());
+  return outcome;
+}
+
+bool DeviceLink::ValidNow(const std::string& variable, const Route& route) {
+  auto index_before = SelectElement(*host_, route);
+  hart::Object obj(host_->Variable(variable).shared());
+  bool valid = host_->DataModel()->ComputeVarValidity(host_->AsKernel(), host_->AsComponentModel(), variable, obj);
+  if (index_before) index_before->Restore();
+  return valid;
+}
+
+ReadReport DeviceLink::ReadMany(const std::vector<std::string>& variables, const ReadOptions& options) {
+  Call call(*this);
+  ReadReport report;
+  std::vector<std::string> wanted;
+  std::set<std::string> seen;
+  for (const auto& name : variables) {
+    if (!seen.insert(name).second) continue;
+    auto route = ReadRoute(name);
+    if (!route) {
+      report.unavailable[name] = "no read command carries it";
+      continue;
+    }
+    if (options.skip_not_valid && !ValidNow(name, *route)) {
+      report.not_valid.push_back(name);
+      continue;
+    }
+    ForgetIfChanged();
+    if (delivered_.count(name)) continue;
+    if (options.fill_only) {
+      hart::Trace::Pause quiet;
+      if (host_->Variable(name)->HoldsValue()) continue;
+    }
+    wanted.push_back(name);
+  }
+  auto steps = host_->Routes().Cover(wanted);
+  bool fill_only = channel_->FillOnly();
+  channel_->SetFillOnly(options.fill_only);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto& step = steps[i];
+    SendOutcome outcome = SendRead(step.route);
+    if (!outcome.answered || !channel_->Accepted(step.route.command, outcome.response_code)) {
+      std::string why = Refusal(*host_, "", step.route.command, outcome).substr(2);
+      for (const auto& name : step.wanted) report.unavailable[name] = why;
+    }
+    if (options.progress) options.progress(i + 1, steps.size());
+  }
+  channel_->SetFillOnly(fill_only);
+  return report;
+}
+
 std::optional<Variant> DeviceLink::Fetch(const std::string& variable) {
   if (channel_->Changes() != changes_seen_) {
     unavailable_.clear();  // a write can open what was closed (service access, modes)
@@ -63,7 +158,7 @@ std::optional<Variant> DeviceLink::Fetch(const std::string& variable) {
   fetching_.insert(variable);
   bool fill_only = channel_->FillOnly();
   channel_->SetFillOnly(true);
-  SendOutcome outcome = SendRoute(*route, true);
+  SendOutcome outcome = SendRead(*route);
   channel_->SetFillOnly(fill_only);
   fetching_.erase(variable);
   if (!outcome.answered || !channel_->Accepted(route->command, outcome.response_code)) {
@@ -80,7 +175,12 @@ Variant DeviceLink::Read(const std::string& variable) {
   if (!host_->Find(variable, hart::kVariableKind)) throw ValueError("unknown variable '" + variable + "'");
   auto route = ReadRoute(variable);
   if (!route) throw ValueError(variable + " cannot be read from the device: no read command carries it");
-  SendOutcome outcome = SendRoute(*route, true);
+  if (calls_ > 0) ForgetIfChanged();
+  if (calls_ > 0 && delivered_.count(variable)) {
+    hart::Trace::Pause quiet;
+    return host_->Variable(variable)->Value();
+  }
+  SendOutcome outcome = SendRead(*route);
   if (!outcome.answered || !channel_->Accepted(route->command, outcome.response_code))
     throw DeviceError(Refusal(*host_, variable, route->command, outcome), outcome);
   hart::Trace::Pause quiet;

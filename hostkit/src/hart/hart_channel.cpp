@@ -228,7 +228,12 @@ void HartChannel::RefreshInformation(std::int16_t number, const std::string& nam
   for (auto& value : kept) value.Restore();
 }
 
-SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name) {
+std::optional<SendOutcome> HartChannel::KeptIdentity() {
+  if (!ended_.empty() || !identity_reply_ || identity_changes_ != changes_) return std::nullopt;
+  return Exchange(kIdentify, CommandName(kIdentify), &*identity_reply_);
+}
+
+SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name, const Frame* kept) {
   SendOutcome out;
   std::string label = std::to_string(number) + " (" + name + ")";
   bool changes = false;
@@ -273,26 +278,30 @@ SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name) 
     out.error = "command " + label + ": " + e.what();
     return out;
   }
-  std::optional<Bytes> answer;
-  try {
-    answer = Transfer(wire, Summary(frame) + "  [" + name + "]");
-  } catch (const link::LinkError& e) {
-    out.error = "communication error with " + transport_->Describe() + " on command " + label + ": " + e.what();
-    return out;
-  }
-  if (!answer) {
-    out.error = "no reply from " + transport_->Describe() + " to command " + label;
-    return out;
-  }
   Frame got;
-  try {
-    got = ParseFrame(*answer);
-  } catch (const FrameError& e) {
-    Log("<-", *answer, std::string("unreadable: ") + e.what());
-    out.error = "reply to command " + label + " is unreadable: " + e.what();
-    return out;
+  if (kept) {
+    got = *kept;
+  } else {
+    std::optional<Bytes> answer;
+    try {
+      answer = Transfer(wire, Summary(frame) + "  [" + name + "]");
+    } catch (const link::LinkError& e) {
+      out.error = "communication error with " + transport_->Describe() + " on command " + label + ": " + e.what();
+      return out;
+    }
+    if (!answer) {
+      out.error = "no reply from " + transport_->Describe() + " to command " + label;
+      return out;
+    }
+    try {
+      got = ParseFrame(*answer);
+    } catch (const FrameError& e) {
+      Log("<-", *answer, std::string("unreadable: ") + e.what());
+      out.error = "reply to command " + label + " is unreadable: " + e.what();
+      return out;
+    }
+    Log("<-", *answer, Summary(got));
   }
-  Log("<-", *answer, Summary(got));
   if (got.type != FrameType::Reply || got.command != frame.command || got.long_address != frame.long_address ||
       (got.address[0] & 0x3F) != (frame.address[0] & 0x3F) ||
       !std::equal(got.address.begin() + 1, got.address.end(), frame.address.begin() + 1)) {
@@ -356,6 +365,10 @@ SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name) 
   if (identifies) {
     identity_ = {got.data[3], got.data[4]};
     Identified(ByteView(got.data).subspan(2));
+  }
+  if (number == kIdentify && identifies && !kept) {
+    identity_reply_ = got;
+    identity_changes_ = changes_;
   }
   return out;
 }

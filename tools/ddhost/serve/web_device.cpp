@@ -216,15 +216,18 @@ Json WebDevice::Variable(const std::string& name, Language language) {
 Json WebDevice::Read(const std::vector<std::string>& names, Language language) {
   for (const auto& name : names)
     if (!host_->Find(name, hart::kVariableKind)) throw ApiError(Failure::BadInput, "unknown variable '" + name + "'");
+  auto& link = connection_->Link();
+  for (const auto& name : names)
+    if (!link.ReadRoute(name))
+      throw ApiError(Failure::BadInput, name + " cannot be read from the device: no read command carries it");
+  // One call: the fewest transactions that carry the names, and the values shown without
+  // reading again.
+  hostkit::comm::DeviceLink::Call call(link);
+  auto report = link.ReadMany(names);
   Json values = Json::object();
   for (const auto& name : names) {
-    try {
-      connection_->Link().Read(name);
-    } catch (const hostkit::EntryRefused& e) {
-      throw ApiError(Failure::BadInput, e.what());
-    } catch (const hostkit::DeviceError& e) {
-      throw ApiError(Failure::Device, e.what());
-    }
+    if (auto u = report.unavailable.find(name); u != report.unavailable.end())
+      throw ApiError(Failure::Device, name + ": " + u->second);
     values[name] = Value(name, language);
   }
   return {{"values", values}};

@@ -64,6 +64,11 @@ class HartChannel final : public CommandChannel {
   // with, the session has ended: that reply and every later send fail with the reason.
   SendOutcome Send(std::int16_t number) override;
 
+  // Command 0's first accepted reply, kept for the connection: its values are stored again as if
+  // it had been sent, while no accepted command other than a read came since. Nothing when there
+  // is no such reply (then command 0 must be sent).
+  std::optional<SendOutcome> KeptIdentity();
+
   // While set, a reply stores only values the host does not hold yet (fetching a missing value
   // never overwrites one the host was given).
   void SetFillOnly(bool on) { fill_only_ = on; }
@@ -96,7 +101,8 @@ class HartChannel final : public CommandChannel {
   device::Transport& Link() { return *transport_; }
 
  private:
-  SendOutcome Exchange(std::int16_t number, const std::string& name);
+  // `kept`: a reply received before, taken instead of sending.
+  SendOutcome Exchange(std::int16_t number, const std::string& name, const Frame* kept = nullptr);
   void RefreshInformation(std::int16_t number, const std::string& name);
   Bytes Target(std::int16_t number) const;
   void Log(const char* arrow, ByteView frame, const std::string& note);
@@ -111,6 +117,8 @@ class HartChannel final : public CommandChannel {
   std::optional<std::array<std::uint8_t, 2>> identity_;  // manufacturer and device type command 0 gave
   std::string ended_;  // why the session ended (another device answered): every later send fails
   std::optional<DeviceIdentity> found_;  // all command 0 told
+  std::optional<Frame> identity_reply_;   // command 0's accepted reply, while changes_ is identity_changes_
+  std::uint64_t identity_changes_ = 0;
   std::optional<device::DescribedDevice> described_;
   bool foreign_ = false;
   double start_ = 0;
