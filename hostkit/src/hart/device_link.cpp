@@ -110,7 +110,7 @@ bool DeviceLink::ValidNow(const std::string& variable, const Route& route) {
 ReadReport DeviceLink::ReadMany(const std::vector<std::string>& variables, const ReadOptions& options) {
   Call call(*this);
   ReadReport report;
-  std::vector<std::string> wanted;
+  std::vector<std::string> readable;
   std::set<std::string> seen;
   for (const auto& name : variables) {
     if (!seen.insert(name).second) continue;
@@ -123,7 +123,12 @@ ReadReport DeviceLink::ReadMany(const std::vector<std::string>& variables, const
       report.not_valid.push_back(name);
       continue;
     }
-    ForgetIfChanged();
+    readable.push_back(name);
+  }
+  // Judging validity may have read some already.
+  ForgetIfChanged();
+  std::vector<std::string> wanted;
+  for (const auto& name : readable) {
     if (delivered_.count(name)) continue;
     if (options.fill_only) {
       hart::Trace::Pause quiet;
