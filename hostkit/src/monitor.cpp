@@ -10,12 +10,6 @@
 
 namespace hostkit {
 
-namespace {
-
-constexpr std::int64_t kMoreStatusAvailable = 0x10;
-
-}  // namespace
-
 Monitor::Monitor(comm::DeviceLink& link, const std::vector<std::string>& extra, Language language)
     : link_(link), texts_(language) {
   Host& host = link.HostObject();
@@ -61,11 +55,9 @@ MonitorSample Monitor::Take(double time) {
       status = DecodeDeviceStatus(host, texts_);
   }
   sample.device_status = status.device_status.value;
-  sample.severity = status.Worst();
-  for (const auto& bit : status.device_status.set) sample.conditions.push_back(bit.text);
-  if (status.device_status.value & kMoreStatusAvailable)
-    for (const auto& byte : status.device_specific)
-      for (const auto& bit : byte.set) sample.conditions.push_back(bit.text);
+  StatusSummary summary = SummaryWhileMoreStatus(status);
+  sample.severity = summary.severity;
+  sample.conditions = std::move(summary.conditions);
   for (const auto& name : variables_) sample.values.push_back(DisplayValue(host, name, texts_));
   return sample;
 }

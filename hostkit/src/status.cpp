@@ -160,6 +160,19 @@ DeviceStatus DecodeDeviceStatus(Host& host, TextPicker& texts) {
   return out;
 }
 
+StatusSummary SummaryWhileMoreStatus(const DeviceStatus& status) {
+  StatusSummary out;
+  out.severity = status.device_status.Worst();
+  for (const auto& bit : status.device_status.set) out.conditions.push_back(bit.text);
+  if (status.device_status.value & kMoreStatusAvailable) {
+    for (const auto& byte : status.device_specific) {
+      out.severity = Max(out.severity, byte.Worst());
+      for (const auto& bit : byte.set) out.conditions.push_back(bit.text);
+    }
+  }
+  return out;
+}
+
 DeviceStatus ReadDeviceStatus(comm::DeviceLink& link, TextPicker& texts) {
   // One read of the device-specific bytes brings all five and the status byte; the diagnostic
   // code comes with its own command.

@@ -5,6 +5,7 @@
 #include "hostkit/device/transport.hpp"
 #include "hostkit/hart/device_link.hpp"
 #include "hostkit/hart/hart_channel.hpp"
+#include "hostkit/monitor.hpp"
 #include "hostkit/status.hpp"
 
 namespace {
@@ -74,6 +75,28 @@ TEST_F(DeviceStatusTest, DiagnosticCodeAndLoopCurrentFollowTheDevice) {
   auto json = hostkit::DeviceStatusJson(status);
   EXPECT_EQ(json["loop_current"]["fixed"], true);
   EXPECT_EQ(json["diagnostic_code"]["code"], 613);
+}
+
+// The monitor reads the device-specific bytes only while the device says more status is
+// available; once the condition is over, what an earlier sample read no longer counts.
+TEST_F(DeviceStatusTest, MonitorForgetsADeviceSpecificConditionThatIsOver) {
+  hostkit::Monitor monitor(*link_, {}, hostkit::Language::English);
+  auto has_simulation = [](const hostkit::MonitorSample& s) {
+    return std::find(s.conditions.begin(), s.conditions.end(), "613: Operating Mode Simulation Device Test") !=
+           s.conditions.end();
+  };
+  device_->SetNumber("vh80_operating_mode", 7);
+  auto during = monitor.Take(0);
+  ASSERT_TRUE(during.error.empty()) << during.error;
+  EXPECT_EQ(during.severity, Severity::Warning);
+  EXPECT_TRUE(has_simulation(during));
+
+  device_->SetNumber("vh80_operating_mode", 0);
+  auto after = monitor.Take(1);
+  ASSERT_TRUE(after.error.empty()) << after.error;
+  EXPECT_EQ(after.device_status & hostkit::kMoreStatusAvailable, 0);
+  EXPECT_LT(after.severity, Severity::Warning);
+  EXPECT_FALSE(has_simulation(after));
 }
 
 }  // namespace

@@ -59,6 +59,18 @@ struct DeviceStatus {
   Severity Worst() const;
 };
 
+// The severity and the set bits' texts of a status whose device-specific bytes are current only
+// while the device says more status is available (a monitor reads them only then, so what an
+// earlier sample brought may be over).
+// The field device status bit saying the device-specific status bytes hold something (command 48).
+inline constexpr std::int64_t kMoreStatusAvailable = 0x10;
+
+struct StatusSummary {
+  Severity severity = Severity::None;
+  std::vector<std::string> conditions;  // the status byte's texts, then the device-specific ones
+};
+StatusSummary SummaryWhileMoreStatus(const DeviceStatus& status);
+
 // Reads the device-specific status bytes and the diagnostic code from the device (each reply also
 // brings the field device status byte) and decodes them. DeviceError when the device does not
 // deliver them.

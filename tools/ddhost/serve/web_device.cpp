@@ -302,20 +302,8 @@ Json WebDevice::Write(const std::string& name, const std::string& text, Language
 }
 
 Json StatusWords(const hostkit::DeviceStatus& status) {
-  constexpr std::int64_t kMoreStatusAvailable = 0x10;
-  // The device-specific bytes count only while the device says more status is available: a
-  // monitor reads them only then, and what it read before may be over.
-  bool specific = (status.device_status.value & kMoreStatusAvailable) != 0;
-  hostkit::Severity worst = status.device_status.Worst();
-  Json conditions = Json::array();
-  for (const auto& bit : status.device_status.set) conditions.push_back(bit.text);
-  if (specific) {
-    for (const auto& byte : status.device_specific) {
-      worst = std::max(worst, byte.Worst());
-      for (const auto& bit : byte.set) conditions.push_back(bit.text);
-    }
-  }
-  return {{"severity", std::string(hostkit::SeverityWord(worst))}, {"conditions", conditions}};
+  hostkit::StatusSummary summary = hostkit::SummaryWhileMoreStatus(status);
+  return {{"severity", std::string(hostkit::SeverityWord(summary.severity))}, {"conditions", summary.conditions}};
 }
 
 Json WebDevice::Status(Language language) {
