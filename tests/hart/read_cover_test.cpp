@@ -204,7 +204,7 @@ TEST_F(ReadCoverTest, AnUploadHoldsWhatEachVariablesOwnCommandReports) {
   ASSERT_EQ(Run("write vh04_output_damping=8 vh05_scaling_4ma=1.5 tag=tank7").status, 0);
   std::string path = (dir / "upload.json").string();
   ASSERT_EQ(Run("upload --all --out '" + path + "'").status, 0);
-  nlohmann::json uploaded;
+  hostkit::Json uploaded;
   std::ifstream(path) >> uploaded;
   auto online = Connect();
   auto& host = *online->host;

@@ -233,7 +233,8 @@ int Tree(const Global& g, const Options& o) {
     asking = false;
     if (o.wide) tree = hostkit::RenderTree(*host, o.menu, options);
     if (!not_read.empty())
-      std::cerr << "ddhost: " << not_read.size() << " variables not read from the device: not valid with its current values\n";
+      std::cerr << "ddhost: " << not_read.size() << (not_read.size() == 1 ? " variable" : " variables")
+                << " not read from the device: not valid with its current values\n";
   }
   std::cout << (o.wide ? tree.text : CompactTree(tree.rows, o.all, value).Text());
   for (const auto& line : tree.diagnostics) std::cout << "error log: " << line << "\n";
