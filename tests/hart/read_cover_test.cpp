@@ -186,8 +186,13 @@ class ReadCoverTest : public hostkit::test::DdhostTest {
 TEST_F(ReadCoverTest, UploadSendsTheFewestTransactionsForTheDeviceItFinds) {
   ExpectUploadAtTheMinimum("");
   ExpectUploadAtTheMinimum("--all");
-  OpenServiceAccess();  // 65 more values valid
-  ExpectUploadAtTheMinimum("--all");
+  // Other states make other values valid: service access open (65 more), then simulation and
+  // automatic linearization (the simulation values and the level input in, the table's x out).
+  for (const char* change : {"vh89_security_locking=863", "vh80_operating_mode=7 vh20_type_of_lin=3"}) {
+    SCOPED_TRACE(change);
+    ASSERT_EQ(Run(std::string("write ") + change).status, 0);
+    ExpectUploadAtTheMinimum("--all");
+  }
 }
 
 TEST_F(ReadCoverTest, TreeSendsTheFewestTransactionsForWhatItShows) {

@@ -316,7 +316,9 @@ void AddDeviceCommands(CLI::App& app, const Global& g, Commands& out) {
   upload->footer(
       "The file: format_version 2, the device's identity (commands 0 and 13), the date, the driver's identity,\n"
       "and per variable its raw value, display text, unit and English label. The unit variables of the unit\n"
-      "relations that govern a listed variable are saved too.");
+      "relations that govern a listed variable are saved too. The values are read with the fewest transactions\n"
+      "that carry them; those not valid with the device's current values are not read and are listed under\n"
+      "\"unavailable\" (stderr says how many).");
   AddConnectionOptions(upload, *o);
   out.push_back({upload, [&g, o] { return Upload(g, *o); }});
 
