@@ -257,4 +257,25 @@ TEST_F(ReadCoverTest, AWriteInTheCallMakesTheNextReadGoToTheDevice) {
   online->connection->Close();
 }
 
+// Command 0's reply serves the whole connection: its values come back without a send, the status
+// of that old reply is not taken for the device's now, and a write makes it go out again.
+TEST_F(ReadCoverTest, CommandZeroIsSentOnceUntilAWrite) {
+  std::size_t requests = 0;
+  auto online = Connect(&requests);
+  auto& host = *online->host;
+  auto& link = online->connection->Link();
+  auto id = link.Read("device_id");
+  std::size_t after_first = requests;
+  host.SetValue("device_id", qvs::hart::Variant::I4(0));
+  host.SetValue("device_status", qvs::hart::Variant::I4(0x10));
+  EXPECT_EQ(link.Read("device_id"), id);
+  EXPECT_EQ(requests, after_first) << "from the kept reply";
+  EXPECT_EQ(host.Value("device_status").ToInteger(), 0x10) << "an old reply's status is not the device's";
+  link.Write("tag", qvs::hart::Variant::Str("TANK2"));
+  std::size_t after_write = requests;
+  link.Read("device_id");
+  EXPECT_EQ(requests, after_write + 1) << "sent again after a write";
+  online->connection->Close();
+}
+
 }  // namespace

@@ -355,6 +355,10 @@ SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name, 
       hart::Trace::Pause quiet;
       std::erase_if(values, [](const DecodedValue& v) { return v.variable->HoldsValue(); });
     }
+    if (kept && reply.size() >= 2) {
+      // The response code and status of a reply received before are not the device's now.
+      std::erase_if(values, [&](const DecodedValue& v) { return v.name == reply[0].name || v.name == reply[1].name; });
+    }
     Commit(values);
   } catch (const CodecError& e) {
     out.error = e.what();
