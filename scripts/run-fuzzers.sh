@@ -20,10 +20,8 @@ trap 'rm -rf "$scratch"' EXIT
 
 # Targets with a finding that is open (reported, not yet fixed): passed over, and said so,
 # unless QVS_FUZZ_ALL=1 is set. Their inputs are in fuzz/open/<target>/: once fixed, move the
-# input to fuzz/regressions/<target>/ and remove the name here.
-#   fuzz_serial_frames: a reply delimiter with bits 4-3 set is reassembled, then re-encoded without them
-#   fuzz_secure_stream: an answer inside a secure session can leave with version 1 in its header
-open_findings=" fuzz_serial_frames fuzz_secure_stream "
+# input to fuzz/regressions/<target>/ and remove the name here. None is open now.
+open_findings=" "
 failed=0 passed=0 open=0
 while read -r target; do
   [ -n "$target" ] || continue

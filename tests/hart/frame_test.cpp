@@ -49,10 +49,18 @@ TEST(FrameTest, DamagedFramesAreRefusedWithTheReason) {
   flipped[12] ^= 0x10;
   Bytes expansion = good;
   expansion[2] |= 0x20;
+  Bytes bits_4_3 = good;
+  bits_4_3[2] |= 0x18;  // 0x9A: a long request frame with bits 4-3 set
+  bits_4_3.back() ^= 0x18;
+  Bytes unknown_type = good;
+  unknown_type[2] = 0x85;
+  unknown_type.back() ^= 0x82 ^ 0x85;
   const Case cases[] = {
       {"corrupted data byte", flipped, "checksum"},
       {"cut short", Bytes(good.begin(), good.end() - 2), "announces 3 data bytes"},
       {"expansion bytes", expansion, "expansion"},
+      {"delimiter bits 4-3", bits_4_3, "delimiter 9A sets bits 4-3"},
+      {"unknown frame type", unknown_type, "unknown frame type"},
       {"preambles only", Bytes{0xFF, 0xFF}, "no delimiter"},
       {"header cut", Bytes{0xFF, 0x82, 0x91}, "inside its header"},
   };

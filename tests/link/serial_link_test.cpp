@@ -52,6 +52,10 @@ Bytes WithoutPreambles(Bytes b) {
 TEST(FrameAssembler, FindsTheReplyBehindNoiseAndEchoInAnyPieces) {
   Bytes broken = ReplyFrame();
   broken.back() ^= 0x55;
+  // 0x9E: a long reply delimiter with bits 4-3 set, its checksum made to match.
+  Bytes unknown_bits = ReplyFrame();
+  unknown_bits[5] |= 0x18;
+  unknown_bits.back() ^= 0x18;
   struct Case {
     const char* name;
     Bytes line;
@@ -64,6 +68,7 @@ TEST(FrameAssembler, FindsTheReplyBehindNoiseAndEchoInAnyPieces) {
       {"echo of our request before it", Join({RequestFrame(), ReplyFrame()}), true},
       {"data that look like a start before it", Join({{0xFF, 0xFF, 0x06, 0x80, 0x00, 0x07}, ReplyFrame()}), true},
       {"bad checksum", broken, false},
+      {"delimiter with bits 4-3 set", unknown_bits, false},
       {"cut short", CutShort(3), false},
   };
   for (const auto& c : cases) {

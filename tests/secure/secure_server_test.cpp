@@ -141,5 +141,30 @@ TEST_F(SecureServerTest, HostileMessagesInsideTlsAreAnsweredOrDroppedAsInPlainte
   EXPECT_TRUE(Next(*other, other_framer, 2000ms));
 }
 
+TEST_F(SecureServerTest, NothingThatFollowsTheCloseInOneReadIsAnswered) {
+  auto tls = Open();
+  // A close, then a plaintext client's messages sent on in the same TLS record: before the
+  // connection closes they must not open a version 1 session or be answered in version 1.
+  Bytes burst = Message(HartIpId::SessionClose, {}, 3);
+  for (const Bytes& m : {Message(HartIpId::SessionInitiate, Bytes{1, 0, 0, 0xEA, 0x60}, 4, 1),
+                         Message(HartIpId::TokenPassingPdu, Bytes{0x02, 0x80, 0x00, 0x00, 0x82}, 5, 1),
+                         Message(HartIpId::KeepAlive, {}, 6)})
+    burst.insert(burst.end(), m.begin(), m.end());
+  tls->Write(burst, 1000ms);
+  HartIpFramer framer;
+  std::vector<Bytes> answers;
+  try {
+    while (auto answer = Next(*tls, framer, 1000ms)) answers.push_back(*answer);
+  } catch (const comm::StreamError&) {
+    // the server closed the connection
+  }
+  ASSERT_EQ(answers.size(), 1u);
+  auto header = comm::ParseHartIpHeader(answers[0]);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->version, 2);
+  EXPECT_EQ(header->id, HartIpId::SessionClose);
+  EXPECT_EQ(header->sequence, 3);
+}
+
 }  // namespace
 }  // namespace hostkit::link

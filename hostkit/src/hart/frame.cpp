@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint8_t kLongBit = 0x80;
 constexpr std::uint8_t kExpansionBits = 0x60;
+constexpr std::uint8_t kUnknownBits = 0x18;  // bits 4-3: nothing this host or its devices use
 constexpr std::uint8_t kTypeBits = 0x07;
 
 std::string HexByte(std::uint8_t b) {
@@ -55,6 +56,13 @@ Bytes EncodeFrame(const Frame& frame) {
   return out;
 }
 
+std::optional<FrameType> DelimiterType(std::uint8_t delimiter) {
+  if (delimiter & (kExpansionBits | kUnknownBits)) return std::nullopt;
+  const std::uint8_t type = delimiter & kTypeBits;
+  if (type != 1 && type != 2 && type != 6) return std::nullopt;
+  return static_cast<FrameType>(type);
+}
+
 Frame ParseFrame(ByteView bytes) {
   Frame f;
   std::size_t i = 0;
@@ -63,10 +71,14 @@ Frame ParseFrame(ByteView bytes) {
   if (i == bytes.size()) throw FrameError("no delimiter after " + std::to_string(i) + " preamble bytes");
   std::size_t start = i;
   std::uint8_t delimiter = bytes[i++];
-  if (delimiter & kExpansionBits) throw FrameError("delimiter " + HexByte(delimiter) + " announces expansion bytes");
-  std::uint8_t type = delimiter & kTypeBits;
-  if (type != 1 && type != 2 && type != 6) throw FrameError("delimiter " + HexByte(delimiter) + " has unknown frame type");
-  f.type = static_cast<FrameType>(type);
+  const auto type = DelimiterType(delimiter);
+  if (!type) {
+    const std::string why = (delimiter & kExpansionBits) ? "announces expansion bytes"
+                            : (delimiter & kUnknownBits) ? "sets bits 4-3, which this host does not read"
+                                                         : "has unknown frame type";
+    throw FrameError("delimiter " + HexByte(delimiter) + " " + why);
+  }
+  f.type = *type;
   f.long_address = (delimiter & kLongBit) != 0;
   std::size_t address_size = f.long_address ? 5 : 1;
   if (bytes.size() < i + address_size + 2)

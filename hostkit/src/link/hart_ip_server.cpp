@@ -81,6 +81,15 @@ HartIpSessions::Outcome HartIpSessions::Handle(const std::string& peer, ByteView
   ByteView body = message.subspan(8);
   auto session = sessions_.find(peer);
   if (session != sessions_.end()) session->second.last = now;
+  // Once a connection runs through TLS, every message on it is of version 2, and so is every
+  // answer, even after its session has ended (a message that followed the close in one read).
+  const bool in_tls = secure_.count(peer) != 0;
+  if (in_tls && header->version != 2)
+    return Refuse(peer, "a message of version " + std::to_string(header->version) + " inside TLS");
+  if (in_tls && session == sessions_.end()) {
+    Refuse(peer, "message " + std::to_string(static_cast<int>(header->id)) + " inside TLS after its session ended");
+    return {Answer(*header, HartIpType::Nak, 0, {}, 2), true};
+  }
 
   if (header->id == HartIpId::SessionInitiate) {
     auto status = [&](std::uint8_t code, const std::string& why) {
@@ -111,6 +120,7 @@ HartIpSessions::Outcome HartIpSessions::Handle(const std::string& peer, ByteView
            std::to_string(granted) + " ms" + kind + "; " + std::to_string(sessions_.size()) + " open)");
     Bytes reply{body[0]};
     comm::PutUnsigned(reply, granted, 4);
+    if (secure) secure_.insert(peer);
     return {Answer(*header, HartIpType::Response, granted == asked ? 0 : kTimerAdjusted, reply, header->version), false,
             secure};
   }
@@ -161,6 +171,7 @@ std::vector<std::string> HartIpSessions::Expire(std::int64_t now) {
 
 void HartIpSessions::Drop(const std::string& peer, bool log) {
   std::lock_guard lock(mutex_);
+  secure_.erase(peer);
   if (sessions_.erase(peer) && log && log_) log_(peer + ": session closed (connection closed)");
 }
 
@@ -292,7 +303,10 @@ void HartIpServer::ServeConnection(std::unique_ptr<ByteStream> stream, std::stri
       while (auto message = framer.Next()) {
         auto outcome = sessions_.Handle(peer, *message, NowMs(), true);
         if (outcome.reply) stream->Write(*outcome.reply, Millis{1000});
-        if (outcome.close) close = true;
+        if (outcome.close) {
+          close = true;  // what followed the close in this read is not answered
+          break;
+        }
         if (outcome.start_tls) {
           // What follows the answered initiate is the client's TLS handshake, not messages.
           try {

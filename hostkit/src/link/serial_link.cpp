@@ -56,8 +56,7 @@ std::size_t FrameAssembler::FindStart() {
       ++run;
       continue;
     }
-    bool delimiter = (b & 0x60) == 0 && (b & 0x07) == static_cast<std::uint8_t>(wanted_);
-    if (run >= 2 && delimiter) {
+    if (run >= 2 && comm::DelimiterType(b) == wanted_) {
       // Keep two preambles in front: they make the frame's start findable again.
       buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(i - 2));
       return 2;
@@ -99,7 +98,7 @@ bool FrameAssembler::InFrame() const {
       ++run;
       continue;
     }
-    return run >= 2 && (b & 0x60) == 0 && (b & 0x07) == static_cast<std::uint8_t>(wanted_);
+    return run >= 2 && comm::DelimiterType(b) == wanted_;
   }
   return false;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -43,8 +44,12 @@ std::uint8_t Checksum(ByteView bytes);  // XOR of all bytes
 // The frame with its preambles; FrameError when the data exceed 255 bytes or the address size
 // does not match the address form.
 Bytes EncodeFrame(const Frame& frame);
+// The frame type a delimiter announces, or nothing when it is not one this host reads: expansion
+// bytes announced (bits 6-5), bits 4-3 set (no meaning here), or a frame type other than burst,
+// request and reply.
+std::optional<FrameType> DelimiterType(std::uint8_t delimiter);
 // Reads one frame (leading 0xFF bytes are preambles). FrameError for a frame that is cut short,
-// carries expansion bytes, has an unknown frame type or a wrong checksum.
+// has a delimiter DelimiterType() refuses, or a wrong checksum.
 Frame ParseFrame(ByteView bytes);
 
 // Why `reply` does not answer `request` (frame type, address form, address, command), or empty.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,7 +62,7 @@ class HartIpSessions {
   Outcome Handle(const std::string& peer, ByteView message, std::int64_t now, bool stream = false);
   // Ends the sessions whose inactivity timer ran out; returns their peers.
   std::vector<std::string> Expire(std::int64_t now);
-  // The peer is gone (a closed connection).
+  // The peer is gone (a closed connection): its session ends, and the name is free again.
   void Drop(const std::string& peer, bool log = true);
   bool Has(const std::string& peer);
   std::size_t Count();
@@ -83,6 +84,7 @@ class HartIpSessions {
   Security security_;
   std::mutex mutex_;
   std::map<std::string, Session> sessions_;
+  std::set<std::string> secure_;  // peers whose connection went on in TLS, until Drop()
 };
 
 struct ServerOptions {
