@@ -25,10 +25,17 @@ using hostkit::device::SimulatedTransmitter;
 
 using qvsmrw::kCommands;
 
+// The device as the host sees it: the simulated transmitter answers, except the one command an
+// input picks, which gets the input's reply.
 class FuzzedTransport final : public hostkit::device::Transport {
  public:
-  FuzzedTransport(const SimulatedTransmitter& device, std::uint8_t command, bool raw, ByteView reply)
-      : device_(device), command_(command), raw_(raw), reply_(reply) {}
+  explicit FuzzedTransport(const SimulatedTransmitter& device) : device_(device) {}
+  void Arm(const SimulatedTransmitter& device, std::optional<std::uint8_t> command, bool raw, ByteView reply) {
+    device_ = device;
+    command_ = command;
+    raw_ = raw;
+    reply_ = reply;
+  }
   std::optional<Bytes> Exchange(ByteView request) override {
     Frame asked = ParseFrame(request);  // the host's own frame: it must read
     auto real = device_.HandleFrame(request);
@@ -47,23 +54,30 @@ class FuzzedTransport final : public hostkit::device::Transport {
 
  private:
   SimulatedTransmitter device_;
-  std::uint8_t command_;
-  bool raw_;
+  std::optional<std::uint8_t> command_;
+  bool raw_ = false;
   ByteView reply_;
 };
 
-// One host and one device for every input, put back between inputs: opening a host registers
-// the driver's items and finds its commands, which costs far more than the exchange itself. A
-// reply stores values, so every value is cleared again, and a finding never depends on earlier
-// inputs.
+// One host, one device and one channel for every input, put back between inputs: opening a host
+// registers the driver's items, and a new channel identifies the device and learns, by building
+// every command through the driver, which read reports a write's information items; both cost
+// far more than the exchange itself. Each input starts from a copy of a channel that did all of
+// that with the real device (`warm`), except that a fuzzed reply to command 0 or 11 also meets a
+// channel that has identified nothing yet (the session's first identification). A reply stores
+// values, so every value is cleared again, and a finding never depends on earlier inputs.
 struct Shared {
   std::shared_ptr<hostkit::Host> host = hostkit::Host::OpenDefault();
   std::vector<hostkit::hart::Ref<hostkit::hart::IVariable>> variables;
-  SimulatedTransmitter device{[] { return 1'700'000'000.0; }};
+  const SimulatedTransmitter device{[] { return 1'700'000'000.0; }};
+  std::shared_ptr<FuzzedTransport> transport = std::make_shared<FuzzedTransport>(device);
+  std::optional<HartChannel> warm;
 
   Shared() {
     for (const auto& name : host->Names(hostkit::Kind::Variable)) variables.push_back(host->Variable(name));
-    host->Routes().CommandName(0);  // finds every command by number once
+    warm.emplace(host, transport);
+    for (const auto& command : kCommands) warm->Send(static_cast<std::int16_t>(command.number));
+    Reset();
   }
   void Reset() {
     for (const auto& v : variables)
@@ -90,8 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool raw = data[1] & 1;
   Shared& shared = Fixture();
   shared.Reset();
-  auto transport = std::make_shared<FuzzedTransport>(shared.device, command, raw, ByteView(data + 2, size - 2));
-  HartChannel channel(shared.host, transport);
+  shared.transport->Arm(shared.device, command, raw, ByteView(data + 2, size - 2));
+  const bool identifies = command == 0 || command == 11;
+  HartChannel channel = identifies && (data[1] & 2) ? HartChannel(shared.host, shared.transport) : *shared.warm;
   hostkit::SendOutcome outcome;
   try {
     outcome = channel.Send(command);

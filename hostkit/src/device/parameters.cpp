@@ -1,5 +1,7 @@
 #include "parameters.hpp"
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 
 namespace hostkit::device {
@@ -259,7 +261,16 @@ std::vector<Parameter> Build() {
 }  // namespace
 
 const std::vector<Parameter>& Parameters() {
-  static const std::vector<Parameter> table = Build();
+  // Names are unique (the state file holds one value per name, written without a search).
+  static const std::vector<Parameter> table = [] {
+    auto built = Build();
+    std::vector<std::string_view> names;
+    for (const auto& p : built) names.push_back(p.name);
+    std::sort(names.begin(), names.end());
+    if (auto twice = std::adjacent_find(names.begin(), names.end()); twice != names.end())
+      throw std::logic_error("device parameter '" + std::string(*twice) + "' is defined twice");
+    return built;
+  }();
   return table;
 }
 

@@ -650,15 +650,19 @@ SimulatedTransmitter::Answer SimulatedTransmitter::Sort(ByteView request) {
 
 Json SimulatedTransmitter::SaveState() const {
   Json parameters = Json::object();
+  // The table's names are unique: each is appended in the table's order, without the search by
+  // name that makes operator[] on an ordered object linear in its size.
+  auto& ordered = parameters.get_ref<Json::object_t&>();
+  ordered.reserve(Parameters().size());
   for (const auto& p : Parameters()) {
     if (p.measured) continue;
     std::string name(p.name);
     if (IsText(p)) {
-      parameters[name] = texts_.at(name);
+      ordered.emplace_back(name, texts_.at(name));
     } else if (p.kind == Kind::Float) {
-      parameters[name] = numbers_.at(name);
+      ordered.emplace_back(name, numbers_.at(name));
     } else {
-      parameters[name] = static_cast<std::int64_t>(numbers_.at(name));
+      ordered.emplace_back(name, static_cast<std::int64_t>(numbers_.at(name)));
     }
   }
   Json state;
