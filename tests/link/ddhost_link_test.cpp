@@ -422,6 +422,8 @@ TEST_F(DdhostSecureTest, TheRightKeyReadsWritesUploadsAndRunsAMethodAndEveryFail
   ASSERT_GE(packets.size(), 6u);
   for (const auto& packet : packets) EXPECT_EQ(packet.payload[0], 2) << "version 2 in every header";
   EXPECT_NE(captured.err.find("decrypted"), std::string::npos) << captured.err;
+  EXPECT_NE(hostkit::comm::CaptureComment(pcap).find("before encryption"), std::string::npos)
+      << "the file itself says what it holds";
 
   EXPECT_EQ(sim.Stop(), 0) << sim.log;
   EXPECT_NE(sim.log.find("secure session for identity 'plant-a'"), std::string::npos) << sim.log;

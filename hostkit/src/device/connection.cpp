@@ -99,7 +99,13 @@ std::unique_ptr<Connection> Connection::Open(std::shared_ptr<Host> host, const C
   std::unique_ptr<Connection> c(new Connection());
   c->clock_ = options.clock ? options.clock : SystemClock();
   c->frame_log_ = options.frame_log;
-  if (!options.capture_path.empty()) c->capture_ = comm::CaptureWriter::Create(options.capture_path, c->clock_(), hart_ip);
+  // A secure link's capture holds what went inside TLS: the file says so itself (pcapng comment).
+  if (!options.capture_path.empty())
+    c->capture_ = comm::CaptureWriter::Create(
+        options.capture_path, c->clock_(), hart_ip,
+        secure ? "secure HART-IP (version 2): the messages as they were before encryption (decrypted); "
+                 "no TLS records are recorded"
+               : "");
   switch (name.kind) {
     case DeviceName::Kind::Simulated:
       c->device_ = OpenDevice(options.device, c->clock_);

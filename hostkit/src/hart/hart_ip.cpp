@@ -1,5 +1,6 @@
 #include "hostkit/hart/hart_ip.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,12 @@ namespace {
 
 constexpr std::uint32_t kPcapMagic = 0xA1B2C3D4;
 constexpr std::uint32_t kLinkEthernet = 1;
+// pcapng: section header, interface description and enhanced packet blocks.
+constexpr std::uint32_t kSectionHeader = 0x0A0D0D0A;
+constexpr std::uint32_t kByteOrderMagic = 0x1A2B3C4D;
+constexpr std::uint32_t kInterfaceBlock = 1;
+constexpr std::uint32_t kPacketBlock = 6;
+constexpr std::uint16_t kCommentOption = 1;
 constexpr std::size_t kEthernetSize = 14;
 constexpr std::size_t kIpSize = 20;
 constexpr std::size_t kUdpSize = 8;
@@ -44,6 +51,21 @@ std::uint16_t IpChecksum(ByteView header) {
   for (std::size_t i = 0; i + 1 < header.size(); i += 2) sum += static_cast<std::uint32_t>(header[i] << 8 | header[i + 1]);
   while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
   return static_cast<std::uint16_t>(~sum);
+}
+
+void Pad4(Bytes& out) {
+  while (out.size() % 4) out.push_back(0);
+}
+
+// A pcapng block: type, total length, body (padded to 4 bytes), total length again.
+Bytes Block(std::uint32_t type, Bytes body) {
+  Pad4(body);
+  Bytes out;
+  PutLe32(out, type);
+  PutLe32(out, static_cast<std::uint32_t>(12 + body.size()));
+  out.insert(out.end(), body.begin(), body.end());
+  PutLe32(out, static_cast<std::uint32_t>(12 + body.size()));
+  return out;
 }
 
 Bytes WithoutPreambles(ByteView frame) {
@@ -81,18 +103,41 @@ std::optional<HartIpHeader> ParseHartIpHeader(ByteView message) {
   return h;
 }
 
-std::unique_ptr<CaptureWriter> CaptureWriter::Create(const std::string& path, double time, bool real_session) {
+std::unique_ptr<CaptureWriter> CaptureWriter::Create(const std::string& path, double time, bool real_session,
+                                                    const std::string& comment) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw HostFailure("cannot write capture file " + path + ": " + std::strerror(errno));
   std::unique_ptr<CaptureWriter> writer(new CaptureWriter(path, file));
   Bytes header;
-  PutLe32(header, kPcapMagic);
-  PutLe16(header, 2);
-  PutLe16(header, 4);
-  PutLe32(header, 0);       // time zone
-  PutLe32(header, 0);       // accuracy
-  PutLe32(header, 65535);   // snapshot length
-  PutLe32(header, kLinkEthernet);
+  if (comment.empty()) {
+    PutLe32(header, kPcapMagic);
+    PutLe16(header, 2);
+    PutLe16(header, 4);
+    PutLe32(header, 0);       // time zone
+    PutLe32(header, 0);       // accuracy
+    PutLe32(header, 65535);   // snapshot length
+    PutLe32(header, kLinkEthernet);
+  } else {
+    writer->pcapng_ = true;
+    Bytes section;
+    PutLe32(section, kByteOrderMagic);
+    PutLe16(section, 1);  // version 1.0
+    PutLe16(section, 0);
+    PutLe32(section, 0xFFFFFFFF);  // section length not given
+    PutLe32(section, 0xFFFFFFFF);
+    PutLe16(section, kCommentOption);
+    PutLe16(section, static_cast<std::uint16_t>(std::min<std::size_t>(comment.size(), 0xFFFF)));
+    section.insert(section.end(), comment.begin(), comment.begin() + std::min<std::size_t>(comment.size(), 0xFFFF));
+    Pad4(section);
+    PutLe32(section, 0);  // end of options
+    header = Block(kSectionHeader, std::move(section));
+    Bytes interface;
+    PutLe16(interface, static_cast<std::uint16_t>(kLinkEthernet));
+    PutLe16(interface, 0);
+    PutLe32(interface, 65535);  // snapshot length; time stamps in microseconds (the default)
+    Bytes block = Block(kInterfaceBlock, std::move(interface));
+    header.insert(header.end(), block.begin(), block.end());
+  }
   std::fwrite(header.data(), 1, header.size(), file);
   writer->real_session_ = real_session;
   if (real_session) return writer;
@@ -144,11 +189,18 @@ void CaptureWriter::Close(double time) {
 void CaptureWriter::Packet(bool to_device, const Bytes& message, double time) {
   if (!file_ || closed_) return;
   Bytes p;
-  p.reserve(16 + kHeadersSize + message.size());
+  p.reserve(20 + kHeadersSize + message.size());
   double whole = std::floor(time);
-  PutLe32(p, static_cast<std::uint32_t>(whole));
-  PutLe32(p, static_cast<std::uint32_t>((time - whole) * 1e6));
   auto length = static_cast<std::uint32_t>(kHeadersSize + message.size());
+  if (pcapng_) {
+    auto micros = static_cast<std::uint64_t>(whole) * 1000000 + static_cast<std::uint64_t>((time - whole) * 1e6);
+    PutLe32(p, 0);  // interface
+    PutLe32(p, static_cast<std::uint32_t>(micros >> 32));
+    PutLe32(p, static_cast<std::uint32_t>(micros));
+  } else {
+    PutLe32(p, static_cast<std::uint32_t>(whole));
+    PutLe32(p, static_cast<std::uint32_t>((time - whole) * 1e6));
+  }
   PutLe32(p, length);
   PutLe32(p, length);
   // Ethernet
@@ -180,6 +232,7 @@ void CaptureWriter::Packet(bool to_device, const Bytes& message, double time) {
   PutUnsigned(p, static_cast<std::uint32_t>(kUdpSize + message.size()), 2);
   PutUnsigned(p, 0, 2);
   p.insert(p.end(), message.begin(), message.end());
+  if (pcapng_) p = Block(kPacketBlock, std::move(p));
   std::fwrite(p.data(), 1, p.size(), file_);
 }
 
@@ -187,6 +240,26 @@ std::vector<CapturedPacket> ReadCapture(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw HostFailure("cannot read capture file " + path);
   Bytes all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (all.size() >= 4 && GetLe32(all.data()) == kSectionHeader) {
+    std::vector<CapturedPacket> packets;
+    for (std::size_t at = 0; at < all.size();) {
+      if (all.size() - at < 12) throw HostFailure("capture file " + path + " ends inside a block");
+      std::uint32_t type = GetLe32(&all[at]), size = GetLe32(&all[at + 4]);
+      if (size < 12 || size % 4 || all.size() - at < size) throw HostFailure("capture file " + path + " holds a cut block");
+      if (type == kPacketBlock) {
+        if (size < 32) throw HostFailure("capture file " + path + " holds a cut packet");
+        std::uint64_t micros = std::uint64_t{GetLe32(&all[at + 12])} << 32 | GetLe32(&all[at + 16]);
+        std::uint32_t length = GetLe32(&all[at + 20]);
+        if (length < kHeadersSize || length > size - 32) throw HostFailure("capture file " + path + " holds a cut or foreign packet");
+        ByteView packet(&all[at + 28], length);
+        auto dst_port = static_cast<std::uint16_t>(GetUnsigned(packet.subspan(kEthernetSize + kIpSize + 2, 2)));
+        packets.push_back({static_cast<double>(micros) / 1e6, dst_port == kHartIpPort,
+                           Bytes(packet.begin() + kHeadersSize, packet.end())});
+      }
+      at += size;
+    }
+    return packets;
+  }
   if (all.size() < 24 || GetLe32(all.data()) != kPcapMagic || GetLe32(all.data() + 20) != kLinkEthernet)
     throw HostFailure("capture file " + path + " is not a little-endian Ethernet pcap file");
   std::vector<CapturedPacket> packets;
@@ -204,6 +277,23 @@ std::vector<CapturedPacket> ReadCapture(const std::string& path) {
     at += length;
   }
   return packets;
+}
+
+std::string CaptureComment(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw HostFailure("cannot read capture file " + path);
+  Bytes all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (all.size() < 28 || GetLe32(all.data()) != kSectionHeader) return {};
+  const std::size_t end = std::min<std::size_t>(GetLe32(&all[4]), all.size()) - 4;
+  for (std::size_t at = 24; at + 4 <= end;) {
+    const std::uint16_t code = static_cast<std::uint16_t>(all[at] | all[at + 1] << 8);
+    const std::uint16_t size = static_cast<std::uint16_t>(all[at + 2] | all[at + 3] << 8);
+    if (code == 0 || at + 4 + size > end) break;
+    if (code == kCommentOption) return std::string(all.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                                                   all.begin() + static_cast<std::ptrdiff_t>(at + 4 + size));
+    at += 4 + (size + 3u) / 4 * 4;
+  }
+  return {};
 }
 
 }  // namespace hostkit::comm

@@ -37,7 +37,10 @@ class CaptureWriter {
   // Opens (truncates) `path`, writes the file header and, unless the messages of a real HART-IP
   // session will be given (Message), a session initiate exchange. HostFailure naming the file
   // when it cannot be written.
-  static std::unique_ptr<CaptureWriter> Create(const std::string& path, double time, bool real_session = false);
+  // With a `comment`, the file is a pcapng file whose section header carries it (a classic pcap
+  // has no place for one).
+  static std::unique_ptr<CaptureWriter> Create(const std::string& path, double time, bool real_session = false,
+                                               const std::string& comment = {});
   ~CaptureWriter();
   CaptureWriter(const CaptureWriter&) = delete;
   CaptureWriter& operator=(const CaptureWriter&) = delete;
@@ -62,6 +65,7 @@ class CaptureWriter {
   std::uint16_t ip_id_ = 0;
   bool closed_ = false;
   bool real_session_ = false;
+  bool pcapng_ = false;
 };
 
 // A packet read back from a capture file: its time and UDP payload, and whether it went to the
@@ -73,5 +77,7 @@ struct CapturedPacket {
 };
 // HostFailure naming the file when it is not a capture this writer makes.
 std::vector<CapturedPacket> ReadCapture(const std::string& path);
+// The comment of a pcapng capture's section header; empty for a classic pcap file.
+std::string CaptureComment(const std::string& path);
 
 }  // namespace hostkit::comm
