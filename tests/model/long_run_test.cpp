@@ -1,4 +1,4 @@
-// A host that stays up for days (the device server, a monitor, a web page): its error log keeps
+// A host that stays up for days (a monitor, a web page): its error log keeps
 // its bound over many builds of the whole model, and its memory stays flat over builds and over
 // a long run of device reads. Memory is measured as resident size growth against a generous
 // bound, after a warm-up, never as a timing.
@@ -13,6 +13,7 @@
 #include "hostkit/device/transport.hpp"
 #include "hostkit/hart/device_link.hpp"
 #include "hostkit/host.hpp"
+#include "hostkit/monitor.hpp"
 
 namespace {
 
@@ -72,25 +73,37 @@ TEST(ErrorLogBoundTest, ManyBuildsKeepTheBoundAndTheNewestBuildWhole) {
   EXPECT_TRUE(std::equal(one_build.rbegin(), one_build.rend(), lines.rbegin())) << "the newest build is not whole";
 }
 
+// Resident size growth over `rounds` runs of `f`, after `warm_up` runs that fill the caches and
+// the allocator's free lists.
+template <class F>
+long GrowthKiB(int warm_up, int rounds, F f) {
+  for (int i = 0; i < warm_up; ++i) f();
+  const long before = ResidentKiB();
+  for (int i = 0; i < rounds; ++i) f();
+  return ResidentKiB() - before;
+}
+
+// A link to a simulated transmitter in this process, on a fixed clock.
+std::shared_ptr<hostkit::comm::DeviceLink> SimulatedLink(const std::shared_ptr<Host>& host) {
+  auto device = std::make_shared<hostkit::device::SimulatedTransmitter>([] { return 1'700'000'000.0; });
+  auto transport = std::make_shared<hostkit::device::InProcessTransport>(device);
+  auto channel = std::make_shared<hostkit::comm::HartChannel>(host, transport);
+  return hostkit::comm::DeviceLink::Attach(host, channel);
+}
+
 TEST(LongRunMemoryTest, ThousandFullBuildsStayFlat) {
   if (kSanitized) GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
   auto host = Host::OpenDefault();
-  for (int i = 0; i < 50; ++i) host->BuildEveryItem();
-  const long before = ResidentKiB();
-  for (int i = 0; i < 1000; ++i) host->BuildEveryItem();
-  EXPECT_LT(ResidentKiB() - before, kGenerousGrowthKiB);
+  EXPECT_LT(GrowthKiB(50, 1000, [&] { host->BuildEveryItem(); }), kGenerousGrowthKiB);
 }
 
-// A monitor's loop: the same few variables read again and again (about an hour of a real loop
-// at a third of a second per transaction), each read also rebuilding the variable as a page that
+// A page's loop: the same few variables read again and again (about an hour of a real loop at a
+// third of a second per transaction), each read also rebuilding the variable as a page that
 // shows it does.
 TEST(LongRunMemoryTest, AnHourOfDeviceReadsStaysFlat) {
   if (kSanitized) GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
   auto host = Host::OpenDefault();
-  auto device = std::make_shared<hostkit::device::SimulatedTransmitter>([] { return 1'700'000'000.0; });
-  auto transport = std::make_shared<hostkit::device::InProcessTransport>(device);
-  auto channel = std::make_shared<hostkit::comm::HartChannel>(host, transport);
-  auto link = hostkit::comm::DeviceLink::Attach(host, channel);
+  auto link = SimulatedLink(host);
   auto readable = link->ReadableVariables();
   ASSERT_GE(readable.size(), 5u);
   const std::vector<std::string> watched(readable.begin(), readable.begin() + 5);
@@ -100,10 +113,24 @@ TEST(LongRunMemoryTest, AnHourOfDeviceReadsStaysFlat) {
       host->Rebuild(hostkit::Kind::Variable, name);
     }
   };
-  for (int i = 0; i < 200; ++i) round();
-  const long before = ResidentKiB();
-  for (int i = 0; i < 2000; ++i) round();  // 10,000 transactions
-  EXPECT_LT(ResidentKiB() - before, kGenerousGrowthKiB);
+  EXPECT_LT(GrowthKiB(200, 2000, round), kGenerousGrowthKiB);  // 10,000 transactions
+}
+
+// ddhost monitor's loop: an hour of samples at about one a second (a few reads a sample on a real
+// loop), the device status with its texts included.
+TEST(LongRunMemoryTest, AnHourOfMonitorSamplesStaysFlat) {
+  if (kSanitized) GTEST_SKIP() << "the address sanitizer holds freed memory back on purpose";
+  auto host = Host::OpenDefault();
+  auto link = SimulatedLink(host);
+  hostkit::Monitor monitor(*link, {"vh85_select_distance_unit"}, hostkit::Language::English);
+  double time = 1'700'000'000.0;
+  std::size_t failed = 0;
+  auto sample = [&] {
+    auto taken = monitor.Take(time += 1);
+    if (!taken.error.empty() || taken.values.size() != monitor.Variables().size()) ++failed;
+  };
+  EXPECT_LT(GrowthKiB(200, 3600, sample), kGenerousGrowthKiB);
+  EXPECT_EQ(failed, 0u) << "samples without every value";
 }
 
 }  // namespace
