@@ -341,6 +341,35 @@ class EnumValue final : public Plain<IEnumValue> {
   TextAttr help_;
 };
 
+// Booleans by code. The codes the host and drivers use (0 and 1) and a few more are kept inline;
+// any other code goes to a map, which allocates only when used.
+class CodeFlags {
+ public:
+  void Set(std::int32_t code, bool on) {
+    if (Inline(code)) {
+      low_[static_cast<std::size_t>(code)] = on;
+    } else {
+      others_[code] = on;
+    }
+  }
+  std::optional<bool> Get(std::int32_t code) const {
+    if (Inline(code)) return low_[static_cast<std::size_t>(code)];
+    auto it = others_.find(code);
+    if (it == others_.end()) return std::nullopt;
+    return it->second;
+  }
+  void Clear() {
+    low_ = {};
+    others_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kInline = 8;
+  static bool Inline(std::int32_t code) { return code >= 0 && static_cast<std::size_t>(code) < kInline; }
+  std::array<std::optional<bool>, kInline> low_{};
+  std::map<std::int32_t, bool> others_;
+};
+
 class OutputClass final : public Plain<IOutputClass> {
  public:
   void SetKind(std::int32_t kind) override {
@@ -353,17 +382,16 @@ class OutputClass final : public Plain<IOutputClass> {
   }
   void SetFlag(std::int32_t code, bool on) override {
     QVS_TRACE(IOutputClass, "SetFlag", code, on);
-    flags_[code] = on;
+    flags_.Set(code, on);
   }
   bool Flag(std::int32_t code) const override {
     QVS_TRACE(IOutputClass, "Flag", code);
-    auto it = flags_.find(code);
-    return it != flags_.end() && it->second;
+    return flags_.Get(code).value_or(false);
   }
 
  private:
   std::int32_t kind_ = 0;
-  std::map<std::int32_t, bool> flags_;
+  CodeFlags flags_;
 };
 
 class StatusClasses final : public Plain<IStatusClasses> {
@@ -704,13 +732,11 @@ class Variable final : public ItemObject<IVariable> {
   }
   void SetHandling(std::int32_t code, bool on) override {
     QVS_TRACE(IVariable, "SetHandling", code, on);
-    handling_[code] = on;
+    handling_.Set(code, on);
   }
   std::optional<bool> Handling(std::int32_t code) const override {
     QVS_TRACE(IVariable, "Handling", code);
-    auto it = handling_.find(code);
-    if (it == handling_.end()) return std::nullopt;
-    return it->second;
+    return handling_.Get(code);
   }
   void SetValidity(bool on) override {
     QVS_TRACE(IVariable, "SetValidity", on);
@@ -774,7 +800,7 @@ class Variable final : public ItemObject<IVariable> {
     constant_unit_.Reset();
     class_flags_ = Ref<IClassFlags>(std::make_shared<ClassFlagSet>());
     type_ = Ref<ITypeSpec>(std::make_shared<TypeDescription>());
-    handling_.clear();
+    handling_.Clear();
     primary_actions_ = nullptr;
     secondary_actions_ = nullptr;
   }
@@ -785,7 +811,7 @@ class Variable final : public ItemObject<IVariable> {
   TextAttr constant_unit_;
   Ref<IClassFlags> class_flags_;
   Ref<ITypeSpec> type_;
-  std::map<std::int32_t, bool> handling_;
+  CodeFlags handling_;
   bool validity_ = true;
   std::optional<Variant> value_;
   std::shared_ptr<IValueSource> source_;
