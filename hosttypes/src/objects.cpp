@@ -22,22 +22,21 @@ namespace {
 }
 
 // Ordered content of a host list.
-// Most host lists hold a few items: the first one reserves room for kFirstRoom, so short lists
-// allocate once instead of at 1, 2 and 4 items.
+// Most host lists hold a few items, many one or two (a menu item's reference list, a table
+// point's members): the first kInlineItems are kept inside the list, the others in a vector that
+// reserves room for kFirstRoom at once, so such lists allocate nothing and a short list once.
+inline constexpr std::size_t kInlineItems = 2;
 inline constexpr std::size_t kFirstRoom = 4;
 
 template <class T>
 class Items {
  public:
-  void Append(T item) {
-    if (items_.empty()) items_.reserve(kFirstRoom);
-    items_.push_back(std::move(item));
-  }
+  void Append(T item) { Place(count_, std::move(item)); }
 
   // before n: in front of item n (before 1 is the front, also of an empty list); else after n:
   // behind item n; both 0: at the end.
   void Insert(T item, std::int32_t before, std::int32_t after, std::string_view iface) {
-    const std::size_t count = items_.size();
+    const std::size_t count = count_;
     std::size_t pos = count;
     if (before != 0) {
       if (before < 1 || (static_cast<std::size_t>(before) > count && before != 1)) {
@@ -48,22 +47,40 @@ class Items {
       if (after < 1 || static_cast<std::size_t>(after) > count) OutOfRange(iface, "Add", "after", after, count);
       pos = static_cast<std::size_t>(after);
     }
-    if (items_.empty()) items_.reserve(kFirstRoom);
-    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(item));
+    Place(pos, std::move(item));
   }
 
   const T& At(std::int32_t index, std::string_view iface) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) {
-      OutOfRange(iface, "Item", "index", index, items_.size());
-    }
-    return items_[static_cast<std::size_t>(index)];
+    if (index < 0 || static_cast<std::size_t>(index) >= count_) OutOfRange(iface, "Item", "index", index, count_);
+    const auto i = static_cast<std::size_t>(index);
+    return i < kInlineItems ? inline_[i] : rest_[i - kInlineItems];
   }
 
-  std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
-  const std::vector<T>& All() const { return items_; }
+  std::int32_t Count() const { return static_cast<std::int32_t>(count_); }
 
  private:
-  std::vector<T> items_;
+  // `item` becomes item `pos` (0 ... count_).
+  void Place(std::size_t pos, T item) {
+    if (count_ < kInlineItems) {
+      std::move_backward(inline_.begin() + Offset(pos), inline_.begin() + Offset(count_),
+                         inline_.begin() + Offset(count_) + 1);
+      inline_[pos] = std::move(item);
+    } else if (pos >= kInlineItems) {
+      if (rest_.empty()) rest_.reserve(kFirstRoom);
+      rest_.insert(rest_.begin() + Offset(pos - kInlineItems), std::move(item));
+    } else {
+      if (rest_.empty()) rest_.reserve(kFirstRoom);
+      rest_.insert(rest_.begin(), std::move(inline_.back()));
+      std::move_backward(inline_.begin() + Offset(pos), inline_.end() - 1, inline_.end());
+      inline_[pos] = std::move(item);
+    }
+    ++count_;
+  }
+  static std::ptrdiff_t Offset(std::size_t n) { return static_cast<std::ptrdiff_t>(n); }
+
+  std::size_t count_ = 0;
+  std::array<T, kInlineItems> inline_{};
+  std::vector<T> rest_;
 };
 
 // A text attribute as the driver set it, or never set. Texts up to kInline bytes (nearly every
@@ -370,6 +387,36 @@ class CodeFlags {
   std::map<std::int32_t, bool> others_;
 };
 
+// A set of codes, listed ascending. Codes 0..63 (every status and qualifier code in use) are
+// bits inside; any other code goes to a set, which allocates only when used.
+class CodeSet {
+ public:
+  void Put(std::int32_t code, bool on) {
+    if (Inline(code)) {
+      const std::uint64_t bit = std::uint64_t{1} << code;
+      low_ = on ? (low_ | bit) : (low_ & ~bit);
+    } else if (on) {
+      others_.insert(code);
+    } else {
+      others_.erase(code);
+    }
+  }
+  std::vector<std::int32_t> Ascending() const {
+    std::vector<std::int32_t> codes;
+    auto other = others_.begin();
+    for (; other != others_.end() && *other < 0; ++other) codes.push_back(*other);
+    for (std::int32_t code = 0; code < 64; ++code)
+      if (low_ & (std::uint64_t{1} << code)) codes.push_back(code);
+    codes.insert(codes.end(), other, others_.end());
+    return codes;
+  }
+
+ private:
+  static bool Inline(std::int32_t code) { return code >= 0 && code < 64; }
+  std::uint64_t low_ = 0;
+  std::set<std::int32_t> others_;
+};
+
 class OutputClass final : public Plain<IOutputClass> {
  public:
   void SetKind(std::int32_t kind) override {
@@ -408,20 +455,16 @@ class StatusClasses final : public Plain<IStatusClasses> {
   }
   void SetStatus(std::int32_t code, bool on) override {
     QVS_TRACE(IStatusClasses, "SetStatus", code, on);
-    if (on) {
-      status_.insert(code);
-    } else {
-      status_.erase(code);
-    }
+    status_.Put(code, on);
   }
   std::vector<std::int32_t> StatusOn() const override {
     QVS_TRACE(IStatusClasses, "StatusOn");
-    return {status_.begin(), status_.end()};
+    return status_.Ascending();
   }
 
  private:
   Ref<IOutputClassList> output_classes_;
-  std::set<std::int32_t> status_;
+  CodeSet status_;
 };
 
 class BitEnumValue final : public Plain<IBitEnumValue> {
@@ -504,7 +547,9 @@ class IndexValueList final : public Plain<IIndexValueList> {
 };
 
 // Entries keyed by an integer, kept in the order first added; adding under a key already held
-// replaces that entry in its place.
+// replaces that entry in its place. Enumerations mostly hold up to eight entries: room for that
+// many comes at the first.
+inline constexpr std::size_t kFirstEntries = 8;
 template <class T>
 class KeyedEntries {
  public:
@@ -515,7 +560,7 @@ class KeyedEntries {
         return;
       }
     }
-    if (entries_.empty()) entries_.reserve(kFirstRoom);
+    if (entries_.empty()) entries_.reserve(kFirstEntries);
     entries_.emplace_back(key, std::move(entry));
   }
   Ref<T> Find(std::int32_t key) const {
@@ -534,6 +579,32 @@ class KeyedEntries {
  private:
   // Enumerations hold tens of entries at most: a scan beats a map here.
   std::vector<std::pair<std::int32_t, Ref<T>>> entries_;
+};
+
+// A type's minimum or maximum values by index. Nearly every type sets index 0 only, which is
+// kept inside; an index not set reads as Empty.
+class LimitValues {
+ public:
+  void Set(std::size_t index, const Variant& value) {
+    if (count_ <= index) {
+      count_ = index + 1;
+      if (count_ > 1) rest_.resize(count_ - 1);
+    }
+    (index == 0 ? first_ : rest_[index - 1]) = value;
+  }
+  std::vector<Variant> All() const {
+    std::vector<Variant> all;
+    all.reserve(count_);
+    if (count_ > 0) all.push_back(first_);
+    all.insert(all.end(), rest_.begin(), rest_.end());
+    return all;
+  }
+  std::size_t Count() const { return count_; }
+
+ private:
+  std::size_t count_ = 0;
+  Variant first_;
+  std::vector<Variant> rest_;
 };
 
 class TypeDescription final : public Plain<ITypeSpec> {
@@ -596,11 +667,11 @@ class TypeDescription final : public Plain<ITypeSpec> {
   }
   std::vector<Variant> MinValues() const override {
     QVS_TRACE(ITypeSpec, "MinValues");
-    return min_values_;
+    return min_values_.All();
   }
   std::vector<Variant> MaxValues() const override {
     QVS_TRACE(ITypeSpec, "MaxValues");
-    return max_values_;
+    return max_values_.All();
   }
   void SetEnumLimit(std::int32_t limit) override {
     QVS_TRACE(ITypeSpec, "SetEnumLimit", limit);
@@ -663,11 +734,9 @@ class TypeDescription final : public Plain<ITypeSpec> {
   // Limits come in a handful of ranges; a wild index is a driver fault, not a request for memory.
   static constexpr std::int32_t kMaxLimitIndex = 255;
 
-  static void Store(std::vector<Variant>& values, std::int32_t index, const Variant& value, std::string_view op) {
-    if (index < 0 || index > kMaxLimitIndex) OutOfRange(ITypeSpec::kInterface, op, "index", index, values.size());
-    const auto i = static_cast<std::size_t>(index);
-    if (values.size() <= i) values.resize(i + 1);
-    values[i] = value;
+  static void Store(LimitValues& values, std::int32_t index, const Variant& value, std::string_view op) {
+    if (index < 0 || index > kMaxLimitIndex) OutOfRange(ITypeSpec::kInterface, op, "index", index, values.Count());
+    values.Set(static_cast<std::size_t>(index), value);
   }
 
   std::optional<std::int32_t> type_code_;
@@ -676,8 +745,8 @@ class TypeDescription final : public Plain<ITypeSpec> {
   TextAttr display_format_;
   TextAttr edit_format_;
   std::optional<std::int16_t> arithmetic_flags_;
-  std::vector<Variant> min_values_;
-  std::vector<Variant> max_values_;
+  LimitValues min_values_;
+  LimitValues max_values_;
   std::optional<std::int32_t> enum_limit_;
   std::optional<std::int32_t> bit_enum_limit_;
   KeyedEntries<IEnumValue> enum_values_;
@@ -890,7 +959,7 @@ class Member final : public Plain<IMember> {
     QVS_TRACE(IMember, "SetName", name);
     name_ = name;
   }
-  std::string Name() const override {
+  const std::string& Name() const override {
     QVS_TRACE(IMember, "Name");
     return name_;
   }
@@ -1160,20 +1229,16 @@ class ReferenceList final : public Plain<IReferenceList> {
   }
   void SetQualifier(std::int32_t code, bool on) override {
     QVS_TRACE(IReferenceList, "SetQualifier", code, on);
-    if (on) {
-      qualifiers_.insert(code);
-    } else {
-      qualifiers_.erase(code);
-    }
+    qualifiers_.Put(code, on);
   }
   std::vector<std::int32_t> QualifiersOn() const override {
     QVS_TRACE(IReferenceList, "QualifiersOn");
-    return {qualifiers_.begin(), qualifiers_.end()};
+    return qualifiers_.Ascending();
   }
 
  private:
   Items<Ref<IItemReference>> items_;
-  std::set<std::int32_t> qualifiers_;
+  CodeSet qualifiers_;
 };
 
 class Menu final : public ItemObject<IMenu> {

@@ -45,6 +45,9 @@ TEST(HostListTest, AddPlacesItemsByPosition) {
       {"after 1", {{0, 0}, {0, 0}, {0, 1}}, {1, 3, 2}},
       {"after the last", {{0, 0}, {0, 0}, {0, 2}}, {1, 2, 3}},
       {"before wins over after", {{0, 0}, {0, 0}, {1, 2}}, {3, 1, 2}},
+      // longer lists: the first items live inside the list, the rest outside
+      {"in front of and among five", {{0, 0}, {0, 0}, {0, 0}, {1, 0}, {2, 0}, {0, 0}}, {4, 5, 1, 2, 3, 6}},
+      {"after the second and the fourth of five", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 2}, {0, 4}}, {1, 2, 5, 3, 6, 4}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -311,7 +311,7 @@ class IReferenceArray : public virtual IObject {
 class IMember : public virtual IObject {
   QVS_INTERFACE(IMember);
   virtual void SetName(std::string_view name) = 0;
-  virtual std::string Name() const = 0;
+  virtual const std::string& Name() const = 0;  // valid while the member lives
   virtual void SetReference(Ref<IItemReference> reference) = 0;
   virtual Ref<IItemReference> Reference() const = 0;
   virtual void SetDescription(std::string_view text) = 0;
