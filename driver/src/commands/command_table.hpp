@@ -16,72 +16,72 @@ namespace qvsmrw {
 inline constexpr ResponseCodeDef kResponseCodes[] = {
     {.id = Rc::C0,
      .code = 0,
-     .type = 0,
+     .type = hart::kSuccess,
      .description = "No specific error|fr|Pas d'erreur spécifique|de|Kein spez.Fehler|kt|tokuteino era-ha arimasenn"},
     {.id = Rc::C2,
      .code = 2,
-     .type = 3,
+     .type = hart::kDataEntryError,
      .description = "Invalid selection|fr|Mauvaise sélection|de|Ungültige Wahl|kt|mukouna senntakudesu"},
     {.id = Rc::C3,
      .code = 3,
-     .type = 3,
+     .type = hart::kDataEntryError,
      .description = "Value was too high|fr|Val trop haute|de|Wert war zu hoch|kt|suutiga takasugimasu"},
     {.id = Rc::C4,
      .code = 4,
-     .type = 3,
+     .type = hart::kDataEntryError,
      .description = "Value was too low|fr|Val trop basse|de|Wert w.z.niedrig|kt|suutiga hikusugimasu"},
     {.id = Rc::C5,
      .code = 5,
-     .type = 6,
+     .type = hart::kMiscError,
      .description = "Too few data bytes received|fr|Trop peu d'octets reçus|de|Zu wenig Datenbytes empfang|kt|tadasiku "
                     "tuusinnsaremasenndesita"},
     {.id = Rc::C6,
      .code = 6,
-     .type = 6,
+     .type = hart::kMiscError,
      .description = "Field device specific error|fr|Erreur spécifique "
                     "instrument|de|Feldgeräte-spez.Fehler|kt|fwi-rudodebaisu era-"},
     {.id = Rc::C7,
      .code = 7,
-     .type = 4,
+     .type = hart::kModeError,
      .description =
          "In write protect mode|fr|En mode protection d'écriture|de|Schreibschutz aktiv|kt|kakikomikinnsi mo-do"},
     {.id = Rc::C8UpdateFail,
      .code = 8,
-     .type = 2,
+     .type = hart::kMiscWarning,
      .description = "Update fail|fr|La mise à jour a échoué|de|Fehlerbehebung|kt|altupude-toni siltupaisimasita"},
     {.id = Rc::C8Nearest,
      .code = 8,
-     .type = 1,
+     .type = hart::kDataEntryWarning,
      .description =
          "Set to nearest possible value|fr|Prend la plus proche val possible|de|Auf nächstmögl.Wert gesetzt|kt|tikai "
          "ataini seltutosimasu"},
     {.id = Rc::C9,
      .code = 9,
-     .type = 3,
+     .type = hart::kDataEntryError,
      .description =
          "Lower range value too high|fr|Val basse éch trop haute|de|Meßanfang zu hoch|kt|.b.Lower .e.rennzino ataiga "
          "takasugimasu"},
     {.id = Rc::C10,
      .code = 10,
-     .type = 3,
+     .type = hart::kDataEntryError,
      .description =
          "Lower range value too low|fr|Val basse éch trop basse|de|Meßanfang zu niedrig|kt|.b.Lower .e.rennzino ataiga "
          "hikusugimasu"},
     {.id = Rc::C11,
      .code = 11,
-     .type = 3,
+     .type = hart::kDataEntryError,
      .description =
          "Upper range value too high|fr|Valeur haute éch trop haute|de|Meßende zu hoch|kt|.b.Upper .e.rennzino ataiga "
          "takasugimasu"},
     {.id = Rc::C12,
      .code = 12,
-     .type = 3,
+     .type = hart::kDataEntryError,
      .description = "Upper range value too low|fr|Valeur haute éch trop basse|de|Meßende zu niedrig|kt|.b.Upper "
                     ".e.rennzino ataiga "
                     "hikusugimasu"},
     {.id = Rc::C13,
      .code = 13,
-     .type = 3,
+     .type = hart::kDataEntryError,
      .description =
          "Lower range value and upper range value out of limits|fr|Valeurs haute et basse éch hors "
          "limites|de|Meßanfang "
@@ -89,12 +89,12 @@ inline constexpr ResponseCodeDef kResponseCodes[] = {
          "koeteimasu"},
     {.id = Rc::C14,
      .code = 14,
-     .type = 1,
+     .type = hart::kDataEntryWarning,
      .description =
          "Span too small|fr|Etendue de mesure réglée trop petite|de|Meßsp.zu klein|kt|supannwo hirogetekudasai"},
     {.id = Rc::C16,
      .code = 16,
-     .type = 4,
+     .type = hart::kModeError,
      .description = "Access restricted|fr|Accès limité|de|Zugriff eingeschr|kt|siyouseigennsareteimasu"},
 };
 

@@ -264,7 +264,7 @@ enum class Rc : std::uint8_t { C0, C2, C3, C4, C5, C6, C7, C8UpdateFail, C8Neare
 struct ResponseCodeDef {
   Rc id;
   std::int32_t code;
-  std::int32_t type;
+  hart::ResponseCodeType type;
   Text description;
 };
 

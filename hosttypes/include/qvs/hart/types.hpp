@@ -79,6 +79,16 @@ enum class CommandOperation : std::int32_t { Read = 0, Write = 1, Command = 2 };
 // Data-item kinds (IDataItem::SetKind).
 enum DataItemKind : std::int32_t { kConstantDataItem = 0, kReferenceDataItem = 1 };
 
+// Response-code types (IResponseCode::Type); 5 is not used.
+enum ResponseCodeType : std::int32_t {
+  kSuccess = 0,
+  kDataEntryWarning = 1,
+  kMiscWarning = 2,
+  kDataEntryError = 3,
+  kModeError = 4,
+  kMiscError = 6,
+};
+
 // Reaction actions of the method runtime (IMethodRuntime::Set...Reaction).
 enum ReactionAction : std::int32_t { kHandBackToMethod = 0, kAbortMethod = 1 };
 
@@ -384,7 +394,7 @@ class IResponseCode : public virtual IObject {
   QVS_INTERFACE(IResponseCode);
   virtual void Code(std::int32_t code) = 0;
   virtual std::int32_t Code() const = 0;
-  virtual void Type(std::int32_t type) = 0;
+  virtual void Type(std::int32_t type) = 0;  // a ResponseCodeType
   virtual std::int32_t Type() const = 0;
   virtual void Description(std::string_view text) = 0;
   virtual std::string Description() const = 0;
