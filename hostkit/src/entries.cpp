@@ -21,8 +21,6 @@ using hart::Variant;
 
 namespace {
 
-constexpr std::int32_t kWriteHandling = 0;
-
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -183,7 +181,7 @@ Variant CheckWrite(Host& host, const std::string& variable, const Variant& value
   {
     hart::Trace::Pause quiet;
     // Read-only first: a value that cannot be written at all needs no other reason.
-    if (host.Variable(variable)->Handling(kWriteHandling) == false)
+    if (host.Variable(variable)->Handling(hart::kWriteHandling) == false)
       throw EntryRefused(variable + ": the variable is read-only");
   }
   return CheckEntry(host, variable, value, language);

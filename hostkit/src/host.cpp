@@ -13,29 +13,27 @@ using hart::Variant;
 
 namespace {
 
+// The host's kinds: the word a user types for each, and the item kind codes it takes in (from
+// `first` to `last`: the three relation kinds are one host kind).
 struct KindInfo {
   Kind kind;
   std::string_view word;
+  hart::ItemKind first, last;
 };
 constexpr KindInfo kKinds[] = {
-    {Kind::Variable, "variable"}, {Kind::Command, "command"}, {Kind::Menu, "menu"},
-    {Kind::EditDisplay, "edit_display"}, {Kind::Method, "method"}, {Kind::Relation, "relation"},
-    {Kind::Array, "array"}, {Kind::Collection, "collection"},
+    {Kind::Variable, "variable", hart::kVariableKind, hart::kVariableKind},
+    {Kind::Command, "command", hart::kCommandKind, hart::kCommandKind},
+    {Kind::Menu, "menu", hart::kMenuKind, hart::kMenuKind},
+    {Kind::EditDisplay, "edit_display", hart::kEditDisplayKind, hart::kEditDisplayKind},
+    {Kind::Method, "method", hart::kMethodKind, hart::kMethodKind},
+    {Kind::Relation, "relation", hart::kRefreshRelationKind, hart::kWriteAsOneRelationKind},
+    {Kind::Array, "array", hart::kArrayKind, hart::kArrayKind},
+    {Kind::Collection, "collection", hart::kCollectionKind, hart::kCollectionKind},
 };
 
 bool KindMatches(Kind kind, std::int32_t code) {
-  switch (kind) {
-    case Kind::Variable: return code == hart::kVariableKind;
-    case Kind::Command: return code == hart::kCommandKind;
-    case Kind::Menu: return code == hart::kMenuKind;
-    case Kind::EditDisplay: return code == hart::kEditDisplayKind;
-    case Kind::Method: return code == hart::kMethodKind;
-    case Kind::Relation:
-      return code == hart::kRefreshRelationKind || code == hart::kUnitRelationKind ||
-             code == hart::kWriteAsOneRelationKind;
-    case Kind::Array: return code == hart::kArrayKind;
-    case Kind::Collection: return code == hart::kCollectionKind;
-  }
+  for (const auto& k : kKinds)
+    if (k.kind == kind) return code >= k.first && code <= k.last;
   return false;
 }
 

@@ -80,7 +80,7 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
       session_->user().Note(what + ": " + session_->Say("no reply") + " (" + outcome.error + ")");
       session_->Report().no_reply = true;
       if (!written.empty()) session_->Answered(command, false);
-      if (no_device_ != kHandBackToMethod) AbortBecause(what + " " + session_->Say("got no reply"));
+      if (no_device_ != hart::kHandBackToMethod) AbortBecause(what + " " + session_->Say("got no reply"));
       return kSendNoDevice;
     }
     std::uint8_t code = outcome.response_code;
@@ -99,11 +99,11 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
       session_->Answered(command, accepted);
     }
     if (code & 0x80) {
-      if ((bits & comm_mask_) && comm_action_ != kHandBackToMethod)
+      if ((bits & comm_mask_) && comm_action_ != hart::kHandBackToMethod)
         AbortBecause(what + " " + session_->Say("met a communication error"));
     } else {
       if (code != 0 && AbortsOn(command, code)) AbortBecause(what + " " + session_->Say("was refused"));
-      if ((bits & device_mask_) && device_action_ != kHandBackToMethod)
+      if ((bits & device_mask_) && device_action_ != hart::kHandBackToMethod)
         AbortBecause(what + " " + session_->Say("reported device status"));
     }
     return kSendAnswered;
@@ -184,7 +184,7 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
   }
   // Until the method sets its reaction, it handles the codes its command lists itself.
   bool AbortsOn(std::int16_t command, std::uint8_t code) {
-    if (response_codes_) return *response_codes_ != kHandBackToMethod;
+    if (response_codes_) return *response_codes_ != hart::kHandBackToMethod;
     return !ResponseCodeOf(session_->host(), command, code);
   }
   // The first prompt or display pause of a run says how to leave the method: its loops do not
@@ -200,11 +200,11 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
   Ref<hart::IItemReferenceList> abort_methods_ = hart::New<hart::IItemReferenceList>();
   Ref<hart::IGeneralCollection> locals_;
   std::optional<std::int32_t> response_codes_;  // unset: as the command lists the code
-  std::int32_t no_device_ = kAbortMethod;
+  std::int32_t no_device_ = hart::kAbortMethod;
   std::int32_t comm_mask_ = 0xFF;
-  std::int32_t comm_action_ = kAbortMethod;
+  std::int32_t comm_action_ = hart::kAbortMethod;
   std::int32_t device_mask_ = 0;
-  std::int32_t device_action_ = kHandBackToMethod;
+  std::int32_t device_action_ = hart::kHandBackToMethod;
 };
 
 }  // namespace
@@ -263,19 +263,17 @@ MethodEnd MethodSession::Run(const std::string& method) {
 
 std::vector<std::string> MethodSession::WrittenBy(std::int16_t number) {
   // Built each time: which element a command writes follows its index's current value.
-  constexpr std::int32_t kWriteOperation = 1;
-  constexpr std::int32_t kVariableItem = 1;
   std::vector<std::string> written;
   auto name = CommandName(number);
   if (name.empty()) return written;
   auto command = ProbeCommand(host_, name);
   hart::Trace::Pause quiet;
   auto transactions = command->Transactions();
-  if (command->Operation() != kWriteOperation || !transactions || transactions->Count() == 0) return written;
+  if (command->Operation() != hart::CodeOf(hart::CommandOperation::Write) || !transactions || transactions->Count() == 0) return written;
   auto request = transactions->Item(0)->Request();
   for (std::int32_t i = 0, n = request ? request->Count() : 0; i < n; ++i) {
     auto item = request->Item(i);
-    if (item->Kind() == kVariableItem && item->Reference() && !item->IsInfo() && !item->IsIndex())
+    if (item->Kind() == hart::kReferenceDataItem && item->Reference() && !item->IsInfo() && !item->IsIndex())
       written.push_back(item->Reference()->Name());
   }
   return written;

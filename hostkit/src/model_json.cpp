@@ -292,8 +292,8 @@ void WriteType(JsonWriter& w, const Ref<hart::ITypeSpec>& type_spec) {
         w.BeginObject();
         w.Key("kind").Number(oc->Kind());
         w.Key("flags").BeginArray();
-        w.Bool(oc->Flag(0));
-        w.Bool(oc->Flag(1));
+        w.Bool(oc->Flag(hart::kFixedOutput));
+        w.Bool(oc->Flag(hart::kBadOutput));
         w.EndArray();
         w.EndObject();
       }
@@ -327,8 +327,8 @@ void WriteDataItems(JsonWriter& w, const Ref<hart::IDataItemList>& list) {
   for (std::int32_t i = 0, n = list ? list->Count() : 0; i < n; ++i) {
     auto item = list->Item(i);
     w.BeginObject();
-    if (item->Kind() == 0) {
-      w.Key("kind").Number(0);
+    if (item->Kind() == hart::kConstantDataItem) {
+      w.Key("kind").Number(hart::kConstantDataItem);
       w.Key("constant").Number(item->ConstantValue());
     } else {
       w.Key("kind").Number(item->Kind());
@@ -350,14 +350,14 @@ void WriteVariable(JsonWriter& w, const std::string& name, const Ref<hart::IVari
   w.Key("help").Optional(variable->Help());
   w.Key("validity").Bool(validity);
   w.Key("classes").Codes(variable->ClassFlags()->CodesOn());
-  auto read = variable->Handling(1), write = variable->Handling(0);
+  auto read = variable->Handling(hart::kReadHandling), write = variable->Handling(hart::kWriteHandling);
   w.Key("handling");
   if (!read && !write) {
     w.Null();
   } else {
     w.BeginArray();
-    if (write.value_or(false)) w.Number(0);
-    if (read.value_or(false)) w.Number(1);
+    if (write.value_or(false)) w.Number(hart::kWriteHandling);
+    if (read.value_or(false)) w.Number(hart::kReadHandling);
     w.EndArray();
   }
   w.Key("constant_unit").Optional(variable->ConstantUnit());
@@ -432,7 +432,7 @@ void WriteMethod(JsonWriter& w, const std::string& name, const Ref<hart::IMethod
   w.Key("help").Optional(method->Help());
   auto flags = method->ClassFlags();
   bool any = false;
-  for (std::int32_t c = 0; c <= 10; ++c) any = any || flags->Class(c).has_value();
+  for (std::int32_t c = 0; c < hart::kMethodClassCount; ++c) any = any || flags->Class(c).has_value();
   w.Key("classes");
   if (any) {
     w.Codes(flags->CodesOn());

@@ -13,9 +13,6 @@ using hart::Variant;
 
 namespace {
 
-constexpr std::int32_t kRead = 0;
-constexpr std::int32_t kWrite = 1;
-constexpr std::int32_t kVariableItem = 1;
 constexpr std::uint8_t kCommunicationError = 0x80;
 
 // A component model that keeps its own error log and otherwise is the host's.
@@ -70,14 +67,15 @@ void CommandRoutes::Collect(const Ref<hart::ICommand>& command, const std::strin
   auto operation = command->Operation();
   auto transactions = command->Transactions();
   if (!number || !operation || !transactions || transactions->Count() == 0) return;
-  bool read = *operation == kRead, write = *operation == kWrite;
+  bool read = *operation == hart::CodeOf(hart::CommandOperation::Read);
+  bool write = *operation == hart::CodeOf(hart::CommandOperation::Write);
   if (!read && !write) return;
   auto transaction = transactions->Item(0);
   auto list = read ? transaction->Reply() : transaction->Request();
   std::vector<std::string> carried;
   for (std::int32_t i = 0, n = list ? list->Count() : 0; i < n; ++i) {
     auto item = list->Item(i);
-    if (item->Kind() != kVariableItem || item->IsInfo() || item->IsIndex() || !item->Reference()) continue;
+    if (item->Kind() != hart::kReferenceDataItem || item->IsInfo() || item->IsIndex() || !item->Reference()) continue;
     std::string name = item->Reference()->Name();
     if (name == index_variable) continue;
     carried.push_back(name);
@@ -113,7 +111,7 @@ void CommandRoutes::Build() {
       auto request = transactions && transactions->Count() ? transactions->Item(0)->Request() : nullptr;
       for (std::int32_t i = 0, n = request ? request->Count() : 0; i < n; ++i) {
         auto item = request->Item(i);
-        if (item->Kind() == kVariableItem && item->IsIndex() && item->Reference())
+        if (item->Kind() == hart::kReferenceDataItem && item->IsIndex() && item->Reference())
           index_name = item->Reference()->Name();
       }
     }

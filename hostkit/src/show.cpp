@@ -1,6 +1,5 @@
 #include "hostkit/show.hpp"
 
-#include <map>
 #include <sstream>
 
 namespace hostkit {
@@ -40,17 +39,17 @@ void ShowVariable(std::ostream& out, const Json& v) {
   std::string handling = "(not set)";
   if (!v["handling"].is_null()) {
     bool write = false, read = false;
-    for (const auto& c : v["handling"]) (c.get<int>() == 0 ? write : read) = true;
+    for (const auto& c : v["handling"]) (c.get<int>() == hart::kWriteHandling ? write : read) = true;
     handling = read && write ? "read, write" : read ? "read" : write ? "write" : "none";
   }
   Line(out, 0, "handling", handling);
   Line(out, 0, "constant unit", Value(v["constant_unit"]));
   const Json& t = v["type"];
-  static const std::map<int, const char*> kTypeNames = {
-      {0, "floating point"}, {2, "signed integer"}, {3, "unsigned integer"}, {4, "enumerated"},
-      {5, "bit-enumerated"}, {6, "index"},          {8, "packed ASCII"},     {11, "date"}};
   std::string type = Value(t["code"]);
-  if (t["code"].is_number() && kTypeNames.count(t["code"].get<int>())) type += " (" + std::string(kTypeNames.at(t["code"].get<int>())) + ")";
+  if (t["code"].is_number()) {
+    auto name = hart::NameOf(hart::kTypeCodeNames, t["code"].get<std::int32_t>());
+    if (!name.empty()) type += " (" + std::string(name) + ")";
+  }
   Line(out, 0, "type", type + ", size " + Value(t["size"]));
   if (!t["display_format"].is_null() || !t["edit_format"].is_null())
     Line(out, 0, "formats", "display " + Value(t["display_format"]) + ", edit " + Value(t["edit_format"]));
@@ -94,7 +93,7 @@ void ShowDataItems(std::ostream& out, const char* side, const Json& items) {
   out << "  " << side << ":" << (items.empty() ? " (none)" : "") << "\n";
   for (const auto& i : items) {
     out << "    ";
-    if (i["kind"].get<int>() == 0) {
+    if (i["kind"].get<int>() == hart::kConstantDataItem) {
       out << "constant " << i["constant"].dump();
     } else {
       out << Ref(i["reference"]);
@@ -145,7 +144,7 @@ std::string ShowItem(Kind kind, const Json& item) {
       Line(out, 0, "valid", item["validity"].get<bool>() ? "yes" : "no");
       break;
     case Kind::Relation:
-      if (item["kind"].get<int>() == 6) {
+      if (item["kind"].get<int>() == hart::kUnitRelationKind) {
         Line(out, 0, "unit variable", Ref(item["unit_variable"]));
         Line(out, 0, "members", List(item["members"]));
       } else {

@@ -11,18 +11,6 @@ namespace hostkit {
 
 namespace {
 
-// The status classes a bit entry can carry, by code.
-constexpr std::array<std::string_view, 16> kClassNames = {
-    "hardware", "software",        "process",       "mode",    "data",   "misc",   "event", "state",
-    "self-correcting", "correctable", "uncorrectable", "summary", "detail", "more", "comm error",
-    "ignore in temporary master"};
-enum ClassCode : std::int32_t {
-  kHardware = 0, kSoftware = 1, kProcess = 2, kMode = 3, kData = 4, kState = 7,
-  kSelfCorrecting = 8, kCorrectable = 9, kUncorrectable = 10, kCommError = 14,
-};
-// Output-class flags: the output is in fixed mode; its value is bad (outside limits, saturated).
-constexpr std::int32_t kFixedFlag = 0;
-constexpr std::int32_t kBadFlag = 1;
 
 // Field device status bits (every HART reply's second byte).
 constexpr std::int64_t kMalfunction = 0x80;
@@ -56,8 +44,7 @@ std::string_view SeverityWord(Severity severity) {
 }
 
 std::string StatusClassName(std::int32_t code) {
-  if (code >= 0 && code < static_cast<std::int32_t>(kClassNames.size()))
-    return std::string(kClassNames[static_cast<std::size_t>(code)]);
+  if (auto name = hart::NameOf(hart::kStatusClassNames, code); !name.empty()) return std::string(name);
   return "class " + std::to_string(code);
 }
 
@@ -97,10 +84,12 @@ StatusByte DecodeStatusByte(Host& host, const std::string& variable, TextPicker&
       for (std::int32_t code : classes->StatusOn()) {
         bit.classes.push_back(StatusClassName(code));
         switch (code) {
-          case kHardware: case kSoftware: case kUncorrectable: case kCommError:
+          case hart::kHardwareStatus: case hart::kSoftwareStatus: case hart::kUncorrectableStatus:
+          case hart::kCommErrorStatus:
             severity = Max(severity, Severity::Error);
             break;
-          case kProcess: case kMode: case kData: case kState: case kSelfCorrecting: case kCorrectable:
+          case hart::kProcessStatus: case hart::kModeStatus: case hart::kDataStatus: case hart::kStateStatus:
+          case hart::kSelfCorrectingStatus: case hart::kCorrectableStatus:
             severity = Max(severity, Severity::Warning);
             break;
           default: break;
@@ -109,12 +98,12 @@ StatusByte DecodeStatusByte(Host& host, const std::string& variable, TextPicker&
       auto list = classes->OutputClasses();
       for (std::int32_t i = 0, n = list ? list->Count() : 0; i < n; ++i) {
         auto oc = list->Item(i);
-        output.fixed |= oc->Flag(kFixedFlag);
-        output.bad |= oc->Flag(kBadFlag);
+        output.fixed |= oc->Flag(hart::kFixedOutput);
+        output.bad |= oc->Flag(hart::kBadOutput);
       }
     }
-    if (output.fixed) bit.classes.push_back("output fixed");
-    if (output.bad) bit.classes.push_back("output bad");
+    if (output.fixed) bit.classes.emplace_back(hart::NameOf(hart::kOutputFlagNames, hart::kFixedOutput));
+    if (output.bad) bit.classes.emplace_back(hart::NameOf(hart::kOutputFlagNames, hart::kBadOutput));
     if (output.fixed || output.bad) severity = Max(severity, Severity::Warning);
     // A malfunction is an error whatever classes the entry names.
     if (variable == kDeviceStatus && mask == kMalfunction) severity = Severity::Error;

@@ -30,19 +30,16 @@ namespace {
 constexpr std::string_view kUploadMenu = "upload_variables";
 constexpr std::int32_t kOfflineUploadEntry = 1;
 
-// Class codes of the item model.
-constexpr std::int32_t kConfigurationClass = 8;
-constexpr std::int32_t kDynamicClass = 9;
 struct ClassRule {
   std::int32_t code;
   std::string_view reason;
 };
 // Never written, whatever else the variable is.
 constexpr ClassRule kNeverWrittenClasses[] = {
-    {7, "protocol and identity data, not configuration"},  // a polling address could lose the device
-    {10, "diagnostic data, not configuration"},
-    {11, "a simulation value, not configuration"},
-    {12, "held by the host, not by the device"},
+    {hart::kHartClass, "protocol and identity data, not configuration"},  // a polling address could lose the device
+    {hart::kDiagnosticClass, "diagnostic data, not configuration"},
+    {hart::kServiceClass, "a simulation value, not configuration"},
+    {hart::kLocalClass, "held by the host, not by the device"},
 };
 
 // Configuration-class variables that only the device's meaning keeps out of a download. One row
@@ -233,10 +230,10 @@ std::optional<std::string> Rules::NeverDownloaded(const std::string& variable, c
     if (HasClass(v, rule.code)) return std::string(rule.reason);
   // The upload menus name what the device counts as its configuration, the class aside.
   if (!InConfiguration(variable)) {
-    if (HasClass(v, kDynamicClass)) return "a measured value, not configuration";
-    if (!HasClass(v, kConfigurationClass)) return "not device configuration";
+    if (HasClass(v, hart::kDynamicClass)) return "a measured value, not configuration";
+    if (!HasClass(v, hart::kDeviceClass)) return "not device configuration";
   }
-  if (v->Handling(1) == false && v->Handling(0) == true) return "an action, not configuration";
+  if (v->Handling(hart::kReadHandling) == false && v->Handling(hart::kWriteHandling) == true) return "an action, not configuration";
   for (const auto& rule : kDeviceRules) {
     if (rule.variable != variable) continue;
     if (!rule.value || (value.is_number_integer() && value.get<std::int64_t>() == *rule.value)) return std::string(rule.reason);
@@ -249,7 +246,7 @@ bool Rules::Measured(const std::string& variable) const {
   if (InConfiguration(variable)) return false;
   auto v = Built(host_, variable);
   hart::Trace::Pause quiet;
-  return HasClass(v, kDynamicClass);
+  return HasClass(v, hart::kDynamicClass);
 }
 
 std::vector<std::string> Rules::DownloadOrder(const std::vector<std::string>& variables) const {
@@ -619,7 +616,7 @@ DownloadPlan PlanDownload(comm::DeviceLink& link, const ConfigurationFile& file)
     bool writable = true;
     {
       hart::Trace::Pause quiet;
-      writable = v->Handling(0) != false;
+      writable = v->Handling(hart::kWriteHandling) != false;
     }
     bool valid = Valid(host, name);
     if (index) index->Restore();

@@ -23,8 +23,8 @@ class TreeRenderer {
   void Menu(const std::string& name, int depth) {
     shown_.insert(name);
     auto menu = hart::As<hart::IMenu>(host_.Compute(Kind::Menu, name, host_.NewObject(Kind::Menu, name)));
-    Line(depth, Label(menu->Label()), "menu", name, {});
-    Row(depth, "menu", name, menu->Label());
+    Line(depth, Label(menu->Label()), hart::kMenuKind, name, {});
+    Row(depth, hart::kMenuKind, name, menu->Label());
     auto items = menu->Items();
     for (std::int32_t i = 0, n = items ? items->Count() : 0; i < n; ++i) {
       auto item = items->Item(i);
@@ -41,7 +41,7 @@ class TreeRenderer {
     if (!reference) {
       Indent(depth);
       text_ += "(nothing) [path resolved to nothing]\n";
-      Row(depth, "", "", std::nullopt);
+      Row(depth, std::string(), "", std::nullopt);
       return;
     }
     std::string name = reference->Name();
@@ -54,23 +54,23 @@ class TreeRenderer {
     }
     Indent(depth);
     text_ += "[" + KindText(kind) + " " + name + "]\n";
-    Row(depth, KindText(kind), name, std::nullopt);
+    Row(depth, kind, name, std::nullopt);
   }
 
   void SubMenu(const std::string& name, int depth) {
-    if (!Registered(name, hart::kMenuKind, "menu", depth)) return;
+    if (!Registered(name, hart::kMenuKind, depth)) return;
     if (shown_.contains(name)) {
       // Built once more for its label; its items are above.
       auto menu = hart::As<hart::IMenu>(host_.Compute(Kind::Menu, name, host_.NewObject(Kind::Menu, name)));
-      Line(depth, Label(menu->Label()), "menu", name, "(shown above)");
-      Row(depth, "menu", name, menu->Label()).shown_above = true;
+      Line(depth, Label(menu->Label()), hart::kMenuKind, name, "(shown above)");
+      Row(depth, hart::kMenuKind, name, menu->Label()).shown_above = true;
       return;
     }
     Menu(name, depth);
   }
 
   void Variable(const std::string& name, int depth) {
-    if (!Registered(name, hart::kVariableKind, "variable", depth)) return;
+    if (!Registered(name, hart::kVariableKind, depth)) return;
     hart::Object obj = host_.Compute(Kind::Variable, name, host_.NewObject(Kind::Variable, name));
     bool valid = host_.DataModel()->ComputeVarValidity(host_.AsKernel(), host_.AsComponentModel(), name, obj);
     auto variable = hart::As<hart::IVariable>(obj);
@@ -82,35 +82,35 @@ class TreeRenderer {
       details += ", unit \"" + PickLanguage(*constant, options_.language) + "\"";
     }
     details += valid ? ", valid" : ", not valid";
-    TreeRow& row = Row(depth, "variable", name, variable->Label());
+    TreeRow& row = Row(depth, hart::kVariableKind, name, variable->Label());
     row.valid = valid;
     row.details = details;
     if (options_.variable_note) {
       std::string note = options_.variable_note(name, variable);
       if (!note.empty()) details += "  " + note;
     }
-    Line(depth, Label(variable->Label()), "variable", name, details);
+    Line(depth, Label(variable->Label()), hart::kVariableKind, name, details);
   }
 
   void Method(const std::string& name, int depth) {
-    if (!Registered(name, hart::kMethodKind, "method", depth)) return;
+    if (!Registered(name, hart::kMethodKind, depth)) return;
     auto method = hart::As<hart::IMethod>(host_.Compute(Kind::Method, name, host_.NewObject(Kind::Method, name)));
-    Line(depth, Label(method->Label()), "method", name, {});
-    Row(depth, "method", name, method->Label());
+    Line(depth, Label(method->Label()), hart::kMethodKind, name, {});
+    Row(depth, hart::kMethodKind, name, method->Label());
   }
 
   // A plain item may name something the host does not hold; say so instead of building it.
-  bool Registered(const std::string& name, std::int32_t kind, const char* word, int depth) {
+  bool Registered(const std::string& name, std::int32_t kind, int depth) {
     if (host_.Find(name, kind)) return true;
     Indent(depth);
-    text_ += std::string("[") + word + " " + name + "] not registered\n";
-    Row(depth, word, name, std::nullopt).registered = false;
+    text_ += "[" + KindText(kind) + " " + name + "] not registered\n";
+    Row(depth, kind, name, std::nullopt).registered = false;
     return false;
   }
 
   static std::string Handling(const Ref<hart::IVariable>& variable) {
-    bool read = variable->Handling(1).value_or(false);
-    bool write = variable->Handling(0).value_or(false);
+    bool read = variable->Handling(hart::kReadHandling).value_or(false);
+    bool write = variable->Handling(hart::kWriteHandling).value_or(false);
     if (read && write) return "read/write";
     if (read) return "read";
     if (write) return "write";
@@ -123,29 +123,21 @@ class TreeRenderer {
   }
 
   static std::string KindText(std::int32_t kind) {
-    switch (kind) {
-      case hart::kVariableKind: return "variable";
-      case hart::kCommandKind: return "command";
-      case hart::kMenuKind: return "menu";
-      case hart::kEditDisplayKind: return "edit display";
-      case hart::kMethodKind: return "method";
-      case hart::kRefreshRelationKind: return "refresh relation";
-      case hart::kUnitRelationKind: return "unit relation";
-      case hart::kWriteAsOneRelationKind: return "write-as-one relation";
-      case hart::kArrayKind: return "array";
-      case hart::kCollectionKind: return "collection";
-    }
+    if (auto name = hart::NameOf(hart::kItemKindNames, kind); !name.empty()) return std::string(name);
     return "kind " + std::to_string(kind);
   }
 
-  void Line(int depth, const std::string& label, const char* kind, const std::string& name,
+  void Line(int depth, const std::string& label, std::int32_t kind, const std::string& name,
             const std::string& details) {
     Indent(depth);
-    text_ += label + " [" + kind + " " + name + "]";
+    text_ += label + " [" + KindText(kind) + " " + name + "]";
     if (!details.empty()) text_ += " " + details;
     text_ += "\n";
   }
 
+  TreeRow& Row(int depth, std::int32_t kind, const std::string& name, const std::optional<std::string>& label) {
+    return Row(depth, KindText(kind), name, label);
+  }
   TreeRow& Row(int depth, std::string kind, const std::string& name, const std::optional<std::string>& label) {
     TreeRow row;
     row.depth = depth;

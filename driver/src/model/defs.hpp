@@ -103,8 +103,8 @@ enum class EntryKind : std::uint8_t {
 
 struct OutputClassDef {
   std::int8_t kind = -1;  // -1: no output class
-  bool flag0 = false;
-  bool flag1 = false;
+  bool fixed = false;  // the output is in fixed mode
+  bool bad = false;    // its value is bad
 };
 
 struct EntryDef {

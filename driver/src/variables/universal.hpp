@@ -31,13 +31,13 @@ inline constexpr EntryDef kDeviceStatusEntries[] = {
         "|fr|Variable primaire hors limites"
         "|de|Prozeß der Hauptvariablen ist außerhalb des Arbeitsbereiches des Feldgeräts"
         "|kt|purosesuno itizinyuuryokuga fwi-rudodebaisuno opere-thinngurimiltutowo koeteimasu",
-        {-1, -1, -1}, OutputClassDef{.kind = 0, .flag1 = true}),
+        {-1, -1, -1}, OutputClassDef{.kind = 0, .bad = true}),
     Bit(0x02,
         "Process applied to the non-primary variable is outside the operating limits of the field device"
         "|fr|Variable non primaire hors lim."
         "|de|Prozeß der Nebenvariablen ist außerhalb des Arbeitsbereiches des Feldgeräts"
         "|kt|purosesuno itiziigainonyuuryokuga fwi-rudodebaisuno opere-thinngurimiltutowo koeteimasu",
-        {-1, -1, -1}, OutputClassDef{.kind = 0, .flag1 = true}),
+        {-1, -1, -1}, OutputClassDef{.kind = 0, .bad = true}),
     Bit(0x04,
         "Analog output 1 and its digital representation are outside the operating range limits, and not "
         "responding to input"
@@ -45,14 +45,14 @@ inline constexpr EntryDef kDeviceStatusEntries[] = {
         "|de|Analogausgang 1 und der digitale Wert sind außerhalb Meßbereich, keine Reaktion auf Eingangswert"
         "|kt|anarogusyuturyoku1to dezitaruhyouziga opere-thinngurennzirimiltutowo koeteimasu, "
         "nyuuryokuni outousimasenn",
-        {-1, -1, -1}, OutputClassDef{.kind = 2, .flag1 = true}),
+        {-1, -1, -1}, OutputClassDef{.kind = 2, .bad = true}),
     Bit(0x08,
         "Analog output 1 and its digital representation are in fixed mode, and not responsive to input changes"
         "|fr|Var prim & sortie analog 1 const"
         "|de|Analogausgang 1 und der digitale Wert sind auf Festwert, keine Uebereinstimmung mit Eingangswert"
         "|kt|anarogusyuturyoku1to dezitaruhyouziga koteimo-doni naltuteimasu, nyuuryokuga hennkasitemo "
         "outousimasenn",
-        {-1, -1, -1}, OutputClassDef{.kind = 2, .flag0 = true}),
+        {-1, -1, -1}, OutputClassDef{.kind = 2, .fixed = true}),
     Bit(0x10,
         "Field device has more status available"
         "|fr|Il y a d'autres infos d'état"

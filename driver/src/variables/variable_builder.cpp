@@ -123,8 +123,8 @@ void AddBitWithStatus(const Ref<hart::ITypeSpec>& type_spec, const EntryDef& e) 
   if (e.output.kind >= 0) {
     auto output = New<hart::IOutputClass>();
     output->SetKind(e.output.kind);
-    output->SetFlag(0, e.output.flag0);
-    output->SetFlag(1, e.output.flag1);
+    output->SetFlag(hart::kFixedOutput, e.output.fixed);
+    output->SetFlag(hart::kBadOutput, e.output.bad);
     entry->StatusClasses()->OutputClasses()->Add(output);
   }
   for (std::int8_t code : e.status)

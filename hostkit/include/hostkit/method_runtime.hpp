@@ -38,10 +38,6 @@ class MethodUser {
   virtual void Note(const std::string& text) = 0;
 };
 
-// Action codes of the reaction settings.
-inline constexpr std::int32_t kHandBackToMethod = 0;  // the body gets every outcome back
-inline constexpr std::int32_t kAbortMethod = 1;        // the method is aborted
-
 // Send's result.
 inline constexpr std::int32_t kSendAnswered = 0;
 inline constexpr std::int32_t kSendNoDevice = 1;

@@ -21,7 +21,7 @@ std::vector<WireItem> ResolveItems(Host& host, const Ref<hart::IDataItemList>& l
     {
       hart::Trace::Pause quiet;
       item = list->Item(i);
-      if (item->Kind() == 0) {
+      if (item->Kind() == hart::kConstantDataItem) {
         w.constant = true;
         w.constant_value = static_cast<std::uint8_t>(item->ConstantValue());
         items.push_back(std::move(w));

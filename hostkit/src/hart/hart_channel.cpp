@@ -19,7 +19,6 @@ namespace {
 constexpr std::int16_t kIdentify = 0;
 constexpr std::int16_t kIdentifyByTag = 11;
 constexpr std::uint8_t kCommunicationError = 0x80;
-constexpr std::int32_t kReadOperation = 0;
 
 }  // namespace
 
@@ -164,7 +163,6 @@ struct Layout {
 };
 
 Layout LayoutOf(Host& host, const std::string& name) {
-  constexpr std::int32_t kVariableItem = 1;
   Layout layout;
   auto command = ProbeCommand(host, name);
   hart::Trace::Pause quiet;
@@ -176,14 +174,14 @@ Layout LayoutOf(Host& host, const std::string& name) {
   auto request = transaction->Request();
   for (std::int32_t i = 0, n = request ? request->Count() : 0; i < n; ++i) {
     auto item = request->Item(i);
-    if (item->Kind() != kVariableItem || !item->Reference()) continue;
+    if (item->Kind() != hart::kReferenceDataItem || !item->Reference()) continue;
     if (item->IsIndex()) layout.index.push_back(item->Reference()->Name());
     else if (item->IsInfo()) layout.info.push_back(item->Reference()->Name());
   }
   auto reply = transaction->Reply();
   for (std::int32_t i = 0, n = reply ? reply->Count() : 0; i < n; ++i) {
     auto item = reply->Item(i);
-    if (item->Kind() == kVariableItem && item->Reference()) layout.reply.push_back(item->Reference()->Name());
+    if (item->Kind() == hart::kReferenceDataItem && item->Reference()) layout.reply.push_back(item->Reference()->Name());
   }
   return layout;
 }
@@ -202,7 +200,7 @@ void HartChannel::RefreshInformation(std::int16_t number, const std::string& nam
     if (!found.items.empty()) {
       for (const auto& other : host_->Names(Kind::Command)) {
         Layout candidate = LayoutOf(*host_, other);
-        if (candidate.operation != kReadOperation || candidate.index != layout.index || other == name) continue;
+        if (candidate.operation != hart::CodeOf(hart::CommandOperation::Read) || candidate.index != layout.index || other == name) continue;
         bool reports = std::all_of(found.items.begin(), found.items.end(), [&](const std::string& item) {
           return std::find(candidate.reply.begin(), candidate.reply.end(), item) != candidate.reply.end();
         });
@@ -248,7 +246,7 @@ SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name, 
     Ref<hart::ITransaction> transaction;
     {
       hart::Trace::Pause quiet;
-      changes = command->Operation() != kReadOperation;
+      changes = command->Operation() != hart::CodeOf(hart::CommandOperation::Read);
       auto list = command->Transactions();
       if (!list || list->Count() == 0) throw CodecError("command " + label + " has no transaction");
       transaction = list->Item(0);

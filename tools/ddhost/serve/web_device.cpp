@@ -189,7 +189,7 @@ Json WebDevice::Menu(const std::string& name, Language language) {
         v["kind"] = "variable";
         v["label"] = Picked(variable->Label(), language);
         v["help"] = Picked(variable->Help(), language);
-        v["writable"] = variable->Handling(0).value_or(false) && connection_->Link().WriteRoute(item).has_value();
+        v["writable"] = variable->Handling(hart::kWriteHandling).value_or(false) && connection_->Link().WriteRoute(item).has_value();
         items.push_back(v);
         break;
       }

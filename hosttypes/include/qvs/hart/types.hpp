@@ -1,12 +1,14 @@
 // QVSHartTypes: the host's item model as drivers and hosts see it.
 //
-// Operation names are the host's own. Settable properties are a getter and a setter of the same
-// name. Getters that the host uses to read back what a driver set return std::optional where an
+// Operation names are the host's own. A settable property is a getter Name() and a setter
+// SetName(value); data items, transactions, response codes and commands keep the host's older
+// form, a setter with the getter's name (Code(code), Number(number)). Getters that the host uses to read back what a driver set return std::optional where an
 // attribute that was never set must stay distinguishable from an empty one.
 // Lists take Add(item, before, after): 0 and 0 append, before n (1-based) inserts in front of the
 // n-th item, after n inserts behind it. Item(i) is 0-based.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,68 +31,126 @@ class IReferenceArray;
 class ICollectionItem;
 class IMethodRuntime;
 
+// ---- the codes of the contract (rows in codes.def) ---------------------------------------------
+
 // Item kind codes of item references.
 enum ItemKind : std::int32_t {
-  kVariableKind = 0,
-  kCommandKind = 1,
-  kMenuKind = 2,
-  kEditDisplayKind = 3,
-  kMethodKind = 4,
-  kRefreshRelationKind = 5,
-  kUnitRelationKind = 6,
-  kWriteAsOneRelationKind = 7,
-  kArrayKind = 8,
-  kCollectionKind = 9,
+#define QVS_ITEM_KIND(ENUMERATOR, NUMBER, NAME) ENUMERATOR = NUMBER,
+#include "qvs/hart/codes.def"
 };
 
 // Type codes an ITypeSpec holds (SetTypeCode).
 enum class TypeCode : std::int32_t {
-  Float = 0,
-  Signed = 2,
-  Unsigned = 3,
-  Enumerated = 4,
-  BitEnumerated = 5,
-  Index = 6,
-  PackedAscii = 8,
-  Date = 11,
+#define QVS_TYPE_CODE(ENUMERATOR, NUMBER, NAME) ENUMERATOR = NUMBER,
+#include "qvs/hart/codes.def"
 };
 
 // Handling codes (IVariable::SetHandling).
-enum Handling : std::int32_t { kWriteHandling = 0, kReadHandling = 1 };
-
-// Variable class codes (IClassFlags::SetClass): the host knows kVariableClassCount codes from 0;
-// those a driver switches on have names.
-inline constexpr std::int32_t kVariableClassCount = 13;
-enum VariableClass : std::int32_t {
-  kHartClass = 7,         // HART protocol and identity data
-  kDeviceClass = 8,       // device configuration data
-  kDynamicClass = 9,      // dynamic values
-  kDiagnosticClass = 10,  // diagnostic data
-  kServiceClass = 11,     // simulation values and service texts
-  kLocalClass = 12,       // held by the host, not by the device
+enum Handling : std::int32_t {
+#define QVS_HANDLING(ENUMERATOR, NUMBER, NAME) ENUMERATOR = NUMBER,
+#include "qvs/hart/codes.def"
 };
 
-// Method class codes (IMethodClassFlags::SetClass) run from 0 to kMethodClassCount - 1.
-inline constexpr std::int32_t kMethodClassCount = 11;
+// Variable class codes (IClassFlags::SetClass): the host knows kVariableClassCount codes from 0;
+// those a driver switches on have names. Method class codes (IMethodClassFlags::SetClass) run
+// from 0 to kMethodClassCount - 1.
+enum VariableClass : std::int32_t {
+#define QVS_VARIABLE_CLASS(ENUMERATOR, NUMBER, NAME) ENUMERATOR = NUMBER,
+#include "qvs/hart/codes.def"
+};
+#define QVS_CODE_COUNT(CONSTANT, NUMBER, NAME) inline constexpr std::int32_t CONSTANT = NUMBER;
+#include "qvs/hart/codes.def"
 
 // Command operations (ICommand::Operation).
-enum class CommandOperation : std::int32_t { Read = 0, Write = 1, Command = 2 };
+enum class CommandOperation : std::int32_t {
+#define QVS_COMMAND_OPERATION(ENUMERATOR, NUMBER, NAME) ENUMERATOR = NUMBER,
+#include "qvs/hart/codes.def"
+};
 
 // Data-item kinds (IDataItem::SetKind).
-enum DataItemKind : std::int32_t { kConstantDataItem = 0, kReferenceDataItem = 1 };
+enum DataItemKind : std::int32_t {
+#define QVS_DATA_ITEM_KIND(ENUMERATOR, NUMBER, NAME) ENUMERATOR = NUMBER,
+#include "qvs/hart/codes.def"
+};
 
-// Response-code types (IResponseCode::Type); 5 is not used.
+// Response-code types (IResponseCode::Type).
 enum ResponseCodeType : std::int32_t {
-  kSuccess = 0,
-  kDataEntryWarning = 1,
-  kMiscWarning = 2,
-  kDataEntryError = 3,
-  kModeError = 4,
-  kMiscError = 6,
+#define QVS_RESPONSE_CODE_TYPE(ENUMERATOR, NUMBER, NAME) ENUMERATOR = NUMBER,
+#include "qvs/hart/codes.def"
 };
 
 // Reaction actions of the method runtime (IMethodRuntime::Set...Reaction).
-enum ReactionAction : std::int32_t { kHandBackToMethod = 0, kAbortMethod = 1 };
+enum ReactionAction : std::int32_t {
+#define QVS_REACTION(ENUMERATOR, NUMBER, NAME) ENUMERATOR = NUMBER,
+#include "qvs/hart/codes.def"
+};
+
+// Status classes of a bit entry (IStatusClasses::SetStatus).
+enum StatusClass : std::int32_t {
+#define QVS_STATUS_CLASS(ENUMERATOR, NUMBER, NAME) ENUMERATOR = NUMBER,
+#include "qvs/hart/codes.def"
+};
+
+// Flags of an output class (IOutputClass::SetFlag).
+enum OutputFlag : std::int32_t {
+#define QVS_OUTPUT_FLAG(ENUMERATOR, NUMBER, NAME) ENUMERATOR = NUMBER,
+#include "qvs/hart/codes.def"
+};
+
+// The number of a code of a scoped enumeration (TypeCode, CommandOperation).
+template <class Code>
+constexpr std::int32_t CodeOf(Code code) {
+  return static_cast<std::int32_t>(code);
+}
+
+// A code and the name a host shows for it.
+struct CodeName {
+  std::int32_t code;
+  std::string_view name;
+};
+
+#define QVS_CODE_NAME(ENUMERATOR, NUMBER, NAME) CodeName{NUMBER, NAME},
+inline constexpr CodeName kItemKindNames[] = {
+#define QVS_ITEM_KIND QVS_CODE_NAME
+#include "qvs/hart/codes.def"
+};
+inline constexpr CodeName kTypeCodeNames[] = {
+#define QVS_TYPE_CODE QVS_CODE_NAME
+#include "qvs/hart/codes.def"
+};
+inline constexpr CodeName kHandlingNames[] = {
+#define QVS_HANDLING QVS_CODE_NAME
+#include "qvs/hart/codes.def"
+};
+inline constexpr CodeName kCommandOperationNames[] = {
+#define QVS_COMMAND_OPERATION QVS_CODE_NAME
+#include "qvs/hart/codes.def"
+};
+inline constexpr CodeName kDataItemKindNames[] = {
+#define QVS_DATA_ITEM_KIND QVS_CODE_NAME
+#include "qvs/hart/codes.def"
+};
+inline constexpr CodeName kResponseCodeTypeNames[] = {
+#define QVS_RESPONSE_CODE_TYPE QVS_CODE_NAME
+#include "qvs/hart/codes.def"
+};
+inline constexpr CodeName kStatusClassNames[] = {
+#define QVS_STATUS_CLASS QVS_CODE_NAME
+#include "qvs/hart/codes.def"
+};
+inline constexpr CodeName kOutputFlagNames[] = {
+#define QVS_OUTPUT_FLAG QVS_CODE_NAME
+#include "qvs/hart/codes.def"
+};
+#undef QVS_CODE_NAME
+
+// The name of `code` in a name table, or empty when the table has no such code.
+template <std::size_t N>
+constexpr std::string_view NameOf(const CodeName (&names)[N], std::int32_t code) {
+  for (const CodeName& row : names)
+    if (row.code == code) return row.name;
+  return {};
+}
 
 // Every interface's destructor is defined in the host type library, so its type information
 // exists once, there, and drivers and hosts share it: converting between interfaces compares
