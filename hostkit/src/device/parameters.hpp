@@ -6,7 +6,6 @@
 #include <limits>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace hostkit::device {
 
@@ -45,7 +44,7 @@ struct Parameter {
 };
 
 // All parameters, the linearization points x_1..x_32 and y_1..y_32 included.
-const std::vector<Parameter>& Parameters();
+std::span<const Parameter> Parameters();
 const Parameter* FindParameter(std::string_view name);
 const Parameter* MatrixParameter(int index, bool service);
 

@@ -327,9 +327,8 @@ std::optional<Bytes> SimulatedTransmitter::Frame(ByteView request, bool read_onl
 
 // ---- commands ----
 
-namespace {
-
-class Wire {
+// The device's values as they travel on the wire, at one moment.
+class SimulatedTransmitter::Wire {
  public:
   Wire(const SimulatedTransmitter& device, const std::map<std::string, double, std::less<>>& numbers,
        const std::map<std::string, std::string, std::less<>>& texts, std::optional<double> recording_started,
@@ -437,9 +436,9 @@ class Wire {
   double now_;
 };
 
-}  // namespace
-
-#define HOSTKIT_WIRE Wire(*this, numbers_, texts_, recording_started_, Now())
+SimulatedTransmitter::Wire SimulatedTransmitter::WireNow() const {
+  return Wire(*this, numbers_, texts_, recording_started_, Now());
+}
 
 SimulatedTransmitter::Answer SimulatedTransmitter::Execute(std::uint8_t command, ByteView request) {
   Answer a;
@@ -501,14 +500,14 @@ SimulatedTransmitter::Answer SimulatedTransmitter::Identity() const {
 
 SimulatedTransmitter::Answer SimulatedTransmitter::ReadFields(std::initializer_list<std::string_view> names) const {
   Answer a;
-  auto wire = HOSTKIT_WIRE;
+  auto wire = WireNow();
   for (auto name : names) wire.Put(Param(name), a.data);
   return a;
 }
 
 SimulatedTransmitter::Answer SimulatedTransmitter::WriteFields(std::initializer_list<std::string_view> names,
                                                               ByteView request) {
-  auto wire = HOSTKIT_WIRE;
+  auto wire = WireNow();
   std::vector<std::pair<const Parameter*, Incoming>> values;
   for (auto name : names) {
     Incoming in;
@@ -562,7 +561,7 @@ SimulatedTransmitter::Answer SimulatedTransmitter::XyPoint(ByteView request, boo
     Incoming in_x, in_y;
     if (!Wire::Take(x, rest, in_x) || !Wire::Take(y, rest, in_y)) return Refused(kTooFewBytes);
     if (numbers_.at("write_protect") != 0) return Refused(kWriteProtected);
-    auto wire = HOSTKIT_WIRE;
+    auto wire = WireNow();
     for (auto [p, in] : {std::pair<const Parameter*, const Incoming*>{&x, &in_x}, {&y, &in_y}})
       if (auto rc = wire.Check(*p, *in); rc != kSuccess) return Refused(rc);
     bool automatic = static_cast<int>(numbers_.at("vh20_type_of_lin")) == 3;
@@ -574,7 +573,7 @@ SimulatedTransmitter::Answer SimulatedTransmitter::XyPoint(ByteView request, boo
   }
   Answer a;
   a.data.push_back(static_cast<std::uint8_t>(point));
-  auto wire = HOSTKIT_WIRE;
+  auto wire = WireNow();
   wire.Put(x, a.data);
   wire.Put(y, a.data);
   return a;
@@ -595,7 +594,7 @@ SimulatedTransmitter::Answer SimulatedTransmitter::MatrixElement(ByteView reques
     Incoming in;
     if (!Wire::Take(*p, rest, in)) return Refused(kTooFewBytes);
     if (numbers_.at("write_protect") != 0) return Refused(kWriteProtected);
-    auto wire = HOSTKIT_WIRE;
+    auto wire = WireNow();
     if (auto rc = wire.Check(*p, in); rc != kSuccess) return Refused(rc);
     std::string name(p->name);
     if (IsText(*p)) {
@@ -615,7 +614,7 @@ SimulatedTransmitter::Answer SimulatedTransmitter::MatrixElement(ByteView reques
     if (name == "vh99_simulation_current") simulation_source_ = "current";
   }
   Answer a;
-  auto wire = HOSTKIT_WIRE;
+  auto wire = WireNow();
   comm::PutUnsigned(a.data, static_cast<std::uint32_t>(index), index_size);
   if (!service) a.data.push_back(static_cast<std::uint8_t>(wire.UnitCode(*p)));
   wire.Put(*p, a.data);
@@ -643,8 +642,6 @@ SimulatedTransmitter::Answer SimulatedTransmitter::Sort(ByteView request) {
   a.data = {request[0], request[1]};
   return a;
 }
-
-#undef HOSTKIT_WIRE
 
 // ---- state ----
 

@@ -110,7 +110,9 @@ class SimulatedTransmitter {
   double ProcessLevel() const;
 
  private:
+  class Wire;
   double Now() const { return clock_(); }
+  Wire WireNow() const;
   std::optional<Bytes> Frame(ByteView request, bool read_only);
   Answer Identity() const;
   Answer ReadFields(std::initializer_list<std::string_view> names) const;
