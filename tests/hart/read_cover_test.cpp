@@ -3,7 +3,6 @@
 // routes by exhaustive search; and reading less never leaves a value stale.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -16,10 +15,13 @@
 #include "hostkit/transfer.hpp"
 #include "hostkit/tree.hpp"
 #include "hostkit/value_text.hpp"
+#include "read_cover.hpp"
 
 namespace {
 
 using hostkit::test::Result;
+using host_test::FewestTransactions;
+using host_test::ReadableAndValid;
 
 // The requests of a frame log (--frames), each as its bytes after the preambles, checksum off:
 // command and index as the device sees them.
@@ -44,45 +46,6 @@ std::vector<std::string> Repeated(const std::vector<std::string>& requests) {
   return out;
 }
 
-// The fewest transactions whose replies together carry every wanted variable: exhaustive, the
-// variable with the fewest carriers branched on first.
-class FewestTransactions {
- public:
-  FewestTransactions(const std::vector<hostkit::ReadTransaction>& all, const std::set<std::string>& wanted)
-      : all_(all) {
-    for (std::size_t t = 0; t < all.size(); ++t)
-      for (const auto& v : all[t].carries)
-        if (wanted.count(v)) carriers_[v].push_back(t);
-    std::set<std::string> missing;
-    for (const auto& v : wanted)
-      if (carriers_.count(v)) missing.insert(v);
-    best_ = missing.size();
-    Search(missing, 0);
-  }
-  std::size_t Count() const { return best_; }
-
- private:
-  void Search(const std::set<std::string>& missing, std::size_t used) {
-    if (missing.empty()) {
-      best_ = std::min(best_, used);
-      return;
-    }
-    if (used + 1 >= best_) return;
-    const std::string* pick = nullptr;
-    for (const auto& v : missing)
-      if (!pick || carriers_[v].size() < carriers_[*pick].size()) pick = &v;
-    for (std::size_t t : carriers_[*pick]) {
-      std::set<std::string> rest = missing;
-      for (const auto& v : all_[t].carries) rest.erase(v);
-      Search(rest, used + 1);
-    }
-  }
-
-  const std::vector<hostkit::ReadTransaction>& all_;
-  std::map<std::string, std::vector<std::size_t>> carriers_;
-  std::size_t best_ = 0;
-};
-
 class ReadCoverTest : public hostkit::test::DdhostTest {
  protected:
   // A host connected to the test's simulated device, once the ddhost run is over.
@@ -101,22 +64,6 @@ class ReadCoverTest : public hostkit::test::DdhostTest {
       };
     online->connection = hostkit::device::Connection::Open(online->host, options);
     return online;
-  }
-
-  // Of `names`, those some read command carries and the model reports valid with the device's
-  // values, each judged with its element selected.
-  static std::set<std::string> ReadableAndValid(hostkit::Host& host, const std::vector<std::string>& names) {
-    std::set<std::string> out;
-    for (const auto& name : names) {
-      auto route = host.Routes().Read(name);
-      if (!route) continue;
-      auto index = hostkit::SelectElement(host, *route);
-      qvs::hart::Object obj(host.Variable(name).shared());
-      bool valid = host.DataModel()->ComputeVarValidity(host.AsKernel(), host.AsComponentModel(), name, obj);
-      if (index) index->Restore();
-      if (valid) out.insert(name);
-    }
-    return out;
   }
 
   // Uploads with ddhost and checks its transactions against the fewest that carry the

@@ -3,10 +3,8 @@
 // a long run of device reads. Memory is measured as resident size growth against a generous
 // bound, after a warm-up, never as a timing.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 
 #include "hostkit/device/simulated_transmitter.hpp"
@@ -14,34 +12,15 @@
 #include "hostkit/hart/device_link.hpp"
 #include "hostkit/host.hpp"
 #include "hostkit/monitor.hpp"
+#include "resident.hpp"
 
 namespace {
 
 namespace hart = qvs::hart;
 using hostkit::Host;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-long ResidentKiB() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// Growth that a leak of a few hundred bytes per build or per read clearly passes, and that the
-// allocator's own slack never reaches.
-constexpr long kGenerousGrowthKiB = 1024;
+using host_test::GrowthKiB;
+using host_test::kGenerousGrowthKiB;
+using host_test::kSanitized;
 
 // The lines one build logs on a host that has built everything once before.
 std::vector<std::string> LinesOfOneBuild() {
@@ -71,16 +50,6 @@ TEST(ErrorLogBoundTest, ManyBuildsKeepTheBoundAndTheNewestBuildWhole) {
   EXPECT_EQ(lines.size(), hart::kErrorLogCapacity);
   EXPECT_EQ(log->Dropped(), first + more * one_build.size() - hart::kErrorLogCapacity);
   EXPECT_TRUE(std::equal(one_build.rbegin(), one_build.rend(), lines.rbegin())) << "the newest build is not whole";
-}
-
-// Resident size growth over `rounds` runs of `f`, after `warm_up` runs that fill the caches and
-// the allocator's free lists.
-template <class F>
-long GrowthKiB(int warm_up, int rounds, F f) {
-  for (int i = 0; i < warm_up; ++i) f();
-  const long before = ResidentKiB();
-  for (int i = 0; i < rounds; ++i) f();
-  return ResidentKiB() - before;
 }
 
 // A link to a simulated transmitter in this process, on a fixed clock.
