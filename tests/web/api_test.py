@@ -2,11 +2,16 @@
 that guard it, and a clean stop."""
 import http.client
 import json
+import os
+import re
 import subprocess
+import tempfile
 import time
 import unittest
 
 from serve import DDHOST, Server
+
+MENU_MINIMUM = os.environ["MENU_MINIMUM"]
 
 
 def names(menu):
@@ -371,6 +376,33 @@ class MonitorTest(OnOneServer):
             for stream in streams:
                 stream.close()
         self.quiet()
+
+
+class MenuReadsTest(unittest.TestCase):
+    """A menu view reads what it shows with the fewest transactions that carry it, each command and
+    index once, as the routes of the model say (web_menu_minimum: an exhaustive search)."""
+
+    MENUS = ("Main_function", "Linearization", "Diagnostic", "root_menu")
+
+    def test_a_menu_view_sends_no_more_than_the_fewest_transactions(self):
+        for menu in self.MENUS:
+            with self.subTest(menu=menu), tempfile.TemporaryDirectory(prefix="ddhost-menu-") as folder:
+                expected = json.loads(subprocess.run(
+                    [MENU_MINIMUM, os.path.join(folder, "device.json"), menu],
+                    capture_output=True, text=True, timeout=60, check=True).stdout)
+                server = Server()  # a fresh device, as the minimum's
+                try:
+                    before = len(server.ok("GET", "/api/frames?last=500")["frames"])
+                    view = server.ok("GET", "/api/menu?name=" + menu)
+                    frames = server.ok("GET", "/api/frames?last=500")["frames"][before:]
+                finally:
+                    server.close()
+                shown = [item["name"] for item in view["items"] if item["kind"] == "variable"]
+                self.assertEqual(shown, expected["shown"])
+                # Each request as the device sees it: preambles and checksum off.
+                requests = [re.sub(r"^(FF )+", "", f["hex"])[:-3] for f in frames if f["direction"] == "request"]
+                self.assertLessEqual(len(requests), expected["fewest"], requests)
+                self.assertEqual(len(set(requests)), len(requests), "a command and index sent twice")
 
 
 class TokenTest(unittest.TestCase):

@@ -156,8 +156,18 @@ Json WebDevice::Identity(Language language) {
 Json WebDevice::Menu(const std::string& name, Language language) {
   auto& host = *host_;
   if (!host.FindOfKind(Kind::Menu, name)) throw ApiError(Failure::NotFound, "no menu named '" + name + "'");
+  auto& link = connection_->Link();
+  // One call: building the view reads what its conditions need, then the values it shows are read
+  // together, with the fewest transactions that carry them; nothing is read twice.
+  hostkit::comm::DeviceLink::Call call(link);
   auto menu = hart::As<hart::IMenu>(host.Compute(Kind::Menu, name, host.NewObject(Kind::Menu, name)));
   Json items = Json::array();
+  struct Shown {
+    std::size_t at;  // in items
+    std::string name;
+    hart::Ref<hart::IVariable> variable;
+  };
+  std::vector<Shown> shown;
   auto list = menu->Items();
   for (std::int32_t i = 0, n = list ? list->Count() : 0; i < n; ++i) {
     auto entry = list->Item(i);
@@ -183,18 +193,26 @@ Json WebDevice::Menu(const std::string& name, Language language) {
       case hart::kVariableKind: {
         if (!host.Find(item, hart::kVariableKind)) break;
         hart::Object obj = host.Compute(Kind::Variable, item, host.NewObject(Kind::Variable, item));
-        if (!Valid(host, item, obj)) break;  // hidden where the model says it does not apply now
-        auto variable = hart::As<hart::IVariable>(obj);
-        Json v = Value(item, language);
-        v["kind"] = "variable";
-        v["label"] = Picked(variable->Label(), language);
-        v["help"] = Picked(variable->Help(), language);
-        v["writable"] = variable->Handling(hart::kWriteHandling).value_or(false) && connection_->Link().WriteRoute(item).has_value();
-        items.push_back(v);
+        if (!Valid(host, item, obj)) break;  // hidden where the model says it does not apply now, and not read
+        shown.push_back({items.size(), item, hart::As<hart::IVariable>(obj)});
+        items.push_back(nullptr);  // filled in once the values are read
         break;
       }
       default: break;
     }
+  }
+  std::vector<std::string> names;
+  for (const auto& s : shown) names.push_back(s.name);
+  hostkit::comm::ReadOptions read;
+  read.fill_only = true;  // a value the host holds is shown as held: "read again" refreshes it
+  link.ReadMany(names, read);
+  for (const auto& s : shown) {
+    Json v = Value(s.name, language);
+    v["kind"] = "variable";
+    v["label"] = Picked(s.variable->Label(), language);
+    v["help"] = Picked(s.variable->Help(), language);
+    v["writable"] = s.variable->Handling(hart::kWriteHandling).value_or(false) && link.WriteRoute(s.name).has_value();
+    items[s.at] = std::move(v);
   }
   return {{"name", name}, {"label", Picked(menu->Label(), language)}, {"items", items}};
 }
