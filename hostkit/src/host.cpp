@@ -37,6 +37,13 @@ bool KindMatches(Kind kind, std::int32_t code) {
   return false;
 }
 
+// The host kind that takes in an item kind code (the kinds' codes do not overlap).
+std::optional<Kind> KindOfCode(std::int32_t code) {
+  for (const auto& k : kKinds)
+    if (code >= k.first && code <= k.last) return k.kind;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Kind> ParseKind(std::string_view word) {
@@ -97,8 +104,8 @@ Ref<hart::IVariable> Host::Variable(std::string_view name) const {
 void Host::EnsureBuilt(Kind kind, const Ref<hart::IDDItem>& item) {
   if (!item || !built_.insert(item->ObjectId()).second) return;
   hart::Trace::Pause quiet;  // host-internal work, not part of the request being traced
-  std::string name = item->Reference()->Name();
-  Compute(kind, name, hart::Object(item.shared()));
+  auto reference = item->Reference();  // keeps the name for the call
+  Compute(kind, reference->Name(), hart::Object(item.shared()));
 }
 
 Ref<hart::IDDItem> Host::FindOfKind(Kind kind, std::string_view name) const {
@@ -274,14 +281,11 @@ void Host::BuildEveryItem() {
   for (std::int32_t i = 0, n = items_->Count(); i < n; ++i) {
     auto reference = items_->ItemAt(i)->Reference();
     const std::string& name = reference->Name();
-    std::int32_t code = reference->Kind();
-    for (Kind kind : {Kind::Variable, Kind::Command, Kind::Menu, Kind::Method, Kind::Relation, Kind::Array,
-                      Kind::Collection}) {
-      if (!KindMatches(kind, code)) continue;
-      hart::Object obj = Compute(kind, name, NewObject(kind, name));
-      if (kind == Kind::Variable) data_model_->ComputeVarValidity(kernel, model, name, obj);
-      if (kind == Kind::Method) data_model_->ComputeMethodValidity(kernel, model, name, obj);
-    }
+    auto kind = KindOfCode(reference->Kind());
+    if (!kind || *kind == Kind::EditDisplay) continue;  // edit displays are not part of a whole build
+    hart::Object obj = Compute(*kind, name, NewObject(*kind, name));
+    if (*kind == Kind::Variable) data_model_->ComputeVarValidity(kernel, model, name, obj);
+    if (*kind == Kind::Method) data_model_->ComputeMethodValidity(kernel, model, name, obj);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "object_pool.hpp"
 #include "qvs/hart/trace.hpp"
 #include "qvs/hart/types.hpp"
 
@@ -1550,7 +1551,7 @@ class ByteArray final : public Plain<IByteArray> {
 #define QVS_DEFINE_NEW(I, C) \
   template <>                \
   Ref<I> New<I>() {          \
-    return Ref<I>(std::make_shared<C>()); \
+    return Ref<I>(detail::MakeObject<C>()); \
   }
 
 QVS_DEFINE_NEW(IItemReference, ItemReference)

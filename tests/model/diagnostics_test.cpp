@@ -1,7 +1,9 @@
-// Diagnostic lines: file, line right-aligned in 4, column right-aligned in 3, then the text.
+// Diagnostic lines: file, line right-aligned in 4, column right-aligned in 3, then the text; and
+// the texts of generated items, a pattern with the member number in it.
 #include <gtest/gtest.h>
 
 #include "model/resolve.hpp"
+#include "model/text_pattern.hpp"
 
 namespace {
 
@@ -28,6 +30,28 @@ TEST(Diagnostics, LinesAreFormattedCharacterForCharacter) {
        R"(00\\02\\0501\\UNIV5.DDL: 668,132: reference evaluates to Nothing)"},
   };
   for (const auto& c : cases) EXPECT_EQ(DiagnosticLine(c.pos, c.text), c.line);
+}
+
+TEST(Diagnostics, PatternsPutTheMemberNumberInTheirFields) {
+  struct Case {
+    std::string_view pattern;
+    int n;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"POINT {n}", 7, "POINT 7"},
+      {"X{n:>3}|{n:<4}|", 12, "X 12|12  |"},
+      {"{n:>1}", 123, "123"},  // narrower than the number: no padding, nothing cut
+      {"{n}{n}", -4, "-4-4"},
+      {"{nothing} {x}", 5, "5 {x}"},  // any field that starts with n is the number
+      {"L {n", 3, "L {n"},            // a field that never closes is plain text
+      {"no fields {", 9, "no fields {"},
+      {"", 1, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qvsmrw::ExpandPattern(c.pattern, c.n), c.text) << c.pattern;
+  const qvsmrw::NameRange family = qvsmrw::Family("x_", 1, 200, 2);
+  EXPECT_EQ(qvsmrw::MemberName(family, 3), "x_03");
+  EXPECT_EQ(qvsmrw::MemberName(family, 123), "x_123");
 }
 
 }  // namespace
