@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -100,9 +101,21 @@ class JsonWriter {
     for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
     return plain;
   }();
-  // Room for `n` more bytes (and eight to spare, for indentation written eight blanks at a time).
+  // Whether none of the eight bytes at `s` needs an escape or a UTF-8 check (each test finds
+  // whether any byte matches, in all eight at once).
+  static bool EightPlain(const char* s) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+    std::uint64_t x;
+    std::memcpy(&x, s, sizeof x);
+    auto any_zero = [](std::uint64_t v) { return (v - kOnes) & ~v; };
+    const std::uint64_t below_blank = (x - kOnes * 0x20) & ~x;
+    return ((x | below_blank | any_zero(x ^ (kOnes * '"')) | any_zero(x ^ (kOnes * '\\'))) & kHigh) == 0;
+  }
+  // Blanks enough to indent most lines with one copy.
+  static constexpr std::size_t kBlankRun = 32;
+  // Room for `n` more bytes, and a blank run to spare (indentation is copied a run at a time).
   char* Room(std::size_t n) {
-    if (buffer_.size() - used_ < n + 8) Grow(n + 8);
+    if (buffer_.size() - used_ < n + kBlankRun) Grow(n + kBlankRun);
     return buffer_.data() + used_;
   }
   [[gnu::noinline]] void Grow(std::size_t n) { buffer_.resize(std::max(2 * buffer_.size(), used_ + n + 4096)); }
@@ -127,13 +140,15 @@ class JsonWriter {
   char* Indented(char* p) const {
     *p++ = '\n';
     const unsigned indent = Indent();
-    for (unsigned i = 0; i < indent; i += 8) std::memcpy(p + i, "        ", 8);
+    static constexpr char kBlanks[kBlankRun + 1] = "                                ";
+    for (unsigned i = 0; i < indent; i += kBlankRun) std::memcpy(p + i, kBlanks, kBlankRun);
     return p + indent;
   }
   // `text` in quotes at `p`, escaped as nlohmann escapes it; `p` has room for it unescaped.
   void Quoted(char* p, std::string_view text) {
     *p++ = '"';
     std::size_t i = 0;
+    while (i + 8 <= text.size() && EightPlain(text.data() + i)) i += 8;
     while (i < text.size() && kPlain[static_cast<unsigned char>(text[i])]) ++i;
     std::memcpy(p, text.data(), i);
     p += i;
