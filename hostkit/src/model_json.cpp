@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -27,10 +28,14 @@ namespace {
 // indentation is one check for room and a few stores.
 class JsonWriter {
  public:
-  JsonWriter() { levels_.reserve(16); }
+  // `capacity`: the bytes to make room for at the start.
+  explicit JsonWriter(std::size_t capacity = 4096) {
+    levels_.reserve(16);
+    Grow(capacity);
+  }
 
   // What is written so far (since the last Clear).
-  std::string_view Text() const { return {buffer_.data(), used_}; }
+  std::string_view Text() const { return {buffer_.get(), used_}; }
   std::size_t Size() const { return used_; }
   void Clear() { used_ = 0; }
 
@@ -41,7 +46,7 @@ class JsonWriter {
     std::memcpy(p, key.data(), key.size());
     p += key.size();
     std::memcpy(p, "\": ", 3);
-    used_ = static_cast<std::size_t>(p + 3 - buffer_.data());
+    used_ = static_cast<std::size_t>(p + 3 - buffer_.get());
     keyed_ = true;
     return *this;
   }
@@ -115,11 +120,17 @@ class JsonWriter {
   static constexpr std::size_t kBlankRun = 32;
   // Room for `n` more bytes, and a blank run to spare (indentation is copied a run at a time).
   char* Room(std::size_t n) {
-    if (buffer_.size() - used_ < n + kBlankRun) Grow(n + kBlankRun);
-    return buffer_.data() + used_;
+    if (capacity_ - used_ < n + kBlankRun) Grow(n + kBlankRun);
+    return buffer_.get() + used_;
   }
-  [[gnu::noinline]] void Grow(std::size_t n) { buffer_.resize(std::max(2 * buffer_.size(), used_ + n + 4096)); }
-  void Done(char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+  [[gnu::noinline]] void Grow(std::size_t n) {
+    const std::size_t capacity = std::max(2 * capacity_, used_ + n + 4096);
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used_ > 0) std::memcpy(larger.get(), buffer_.get(), used_);
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
+  }
+  void Done(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
   // Before a value of at most `n` bytes: in an array or object, the separator and the
   // indentation; after a key, nothing. Returns where the value goes, with room for it.
   char* Separate(std::size_t n) {
@@ -133,7 +144,7 @@ class JsonWriter {
     char* p = Room(n + 2 + Indent());
     if (!first) *p++ = ',';
     p = Indented(p);
-    used_ = static_cast<std::size_t>(p - buffer_.data());
+    used_ = static_cast<std::size_t>(p - buffer_.get());
     return p;
   }
   // A line break and the indentation of the current level at `p`, which has room for them.
@@ -251,7 +262,8 @@ class JsonWriter {
     Done(p + 1);
   }
 
-  std::string buffer_;  // written up to used_, the rest room to write into
+  std::unique_ptr<char[]> buffer_;  // written up to used_, the rest room to write into
+  std::size_t capacity_ = 0;
   std::size_t used_ = 0;
   bool keyed_ = false;
   std::vector<char> levels_;  // per open object or array: nothing written in it yet
@@ -607,13 +619,11 @@ void WriteNames(JsonWriter& w, const std::vector<std::string>& names) {
 // The registered names of every kind, taken from the host once for the catalog and the items.
 class KindNames {
  public:
-  explicit KindNames(const Host& host) {
-    for (std::size_t k = 0; k < names_.size(); ++k) names_[k] = host.Names(static_cast<Kind>(k));
-  }
+  explicit KindNames(const Host& host) : names_(host.NamesByKind()) {}
   const std::vector<std::string>& operator[](Kind kind) const { return names_[static_cast<std::size_t>(kind)]; }
 
  private:
-  std::array<std::vector<std::string>, static_cast<std::size_t>(Kind::Collection) + 1> names_;
+  std::array<std::vector<std::string>, kKindCount> names_;
 };
 
 void WriteCatalog(JsonWriter& w, Host& host, const KindNames& names) {
@@ -741,9 +751,9 @@ Json DumpModel(Host& host, const Json& values) {
 }
 
 void WriteModel(Host& host, const Json& values, std::ostream& out) {
-  JsonWriter w;
+  constexpr std::size_t kChunk = 64 * 1024;
+  JsonWriter w(2 * kChunk);  // a chunk and the largest item
   WriteDocument(w, host, values, [&](bool last) {
-    constexpr std::size_t kChunk = 64 * 1024;
     if (!last && w.Size() < kChunk) return;
     out.write(w.Text().data(), static_cast<std::streamsize>(w.Size()));
     w.Clear();
