@@ -6,7 +6,7 @@
 #include <limits>
 #include <numbers>
 
-#include "hostkit/excerpt.hpp"
+#include "hostkit/base/excerpt.hpp"
 #include "parameters.hpp"
 
 namespace hostkit::device {

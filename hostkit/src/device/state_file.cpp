@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "hostkit/input_file.hpp"
+#include "hostkit/base/input_file.hpp"
 
 namespace hostkit::device {
 

@@ -14,9 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "hostkit/failure.hpp"
-#include "hostkit/hart/codec.hpp"
-#include "hostkit/hart/frame.hpp"
+#include "hostkit/base/failure.hpp"
+#include "hostkit/wire/codec.hpp"
+#include "hostkit/wire/frame.hpp"
 
 namespace hostkit::device {
 

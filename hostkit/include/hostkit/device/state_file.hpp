@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "hostkit/device/simulated_transmitter.hpp"
-#include "hostkit/device/transport.hpp"
+#include "hostkit/device/in_process_transport.hpp"
 
 namespace hostkit::device {
 

@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "hostkit/hart/byte_stream.hpp"
-#include "hostkit/hart/codec.hpp"
+#include "hostkit/wire/byte_stream.hpp"
+#include "hostkit/wire/codec.hpp"
 
 namespace hostkit::link {
 
