@@ -1,6 +1,6 @@
 // The HART data encodings, driven by the types of the host's variables: values to bytes and
 // back, and the data items of one side of a built command to a byte string and back. The codec
-// knows types, never particular commands, and nothing of the host (hart/command_items.hpp binds
+// knows types, never particular commands, and nothing of the host (session/command_items.hpp binds
 // a command's items to the host's variables).
 #pragma once
 
