@@ -13,8 +13,8 @@
 
 #include "fuzz_check.hpp"
 #include "hostkit/device/simulated_transmitter.hpp"
-#include "hostkit/device/transport.hpp"
-#include "hostkit/hart/hart_channel.hpp"
+#include "hostkit/device/in_process_transport.hpp"
+#include "hostkit/session/hart_channel.hpp"
 #include "commands/command_table.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "fuzz_check.hpp"
 #include "hostkit/device/simulated_transmitter.hpp"
-#include "hostkit/hart/tls_psk.hpp"
+#include "hostkit/wire/tls_psk.hpp"
 #include "hostkit/link/hart_ip_link.hpp"
 #include "hostkit/link/hart_ip_server.hpp"
 

@@ -26,9 +26,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "hostkit/hart/codec.hpp"
-#include "hostkit/hart/frame.hpp"
-#include "hostkit/hart/hart_ip.hpp"
+#include "hostkit/wire/codec.hpp"
+#include "hostkit/wire/frame.hpp"
+#include "hostkit/wire/hart_ip.hpp"
 #include "hostkit/link/hart_ip_server.hpp"
 
 namespace {
