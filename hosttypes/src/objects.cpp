@@ -348,6 +348,11 @@ class LimitValues {
 
 // ---- what a property holds (the VALUE column of contract.def) -----------------------------------
 
+// A new object of kind I: what New<I>() returns, without the call through the library's exported
+// (and so never inlined) New. Defined below the kinds.
+template <class I>
+Ref<I> Make();
+
 // A form says how a property is kept (Stored, whose default is the value before any setter), what
 // its setter takes (In) and what its getter gives (Out).
 namespace form {
@@ -412,7 +417,7 @@ struct Ref {
 template <class I>
 struct NewRef {
   struct Stored {
-    hart::Ref<I> ref = New<I>();
+    hart::Ref<I> ref = Make<I>();
   };
   using In = hart::Ref<I>;
   using Out = hart::Ref<I>;
@@ -923,14 +928,19 @@ class Impl<IByteArray> final : public PlainObject<IByteArray> {
   std::vector<std::uint8_t> bytes_;
 };
 
+template <class I>
+Ref<I> Make() {
+  return Ref<I>(std::make_shared<Impl<I>>());
+}
+
 }  // namespace
 
 // ---- creation ---------------------------------------------------------------------------------
 
-#define QVS_NEW(INTERFACE)                                      \
-  template <>                                                   \
-  Ref<INTERFACE> New<INTERFACE>() {                             \
-    return Ref<INTERFACE>(std::make_shared<Impl<INTERFACE>>()); \
+#define QVS_NEW(INTERFACE)              \
+  template <>                     \
+  Ref<INTERFACE> New<INTERFACE>() { \
+    return Make<INTERFACE>();     \
   }
 #define QVS_OBJECT_KIND(INTERFACE, ...) QVS_NEW(INTERFACE)
 #define QVS_LIST_KIND(INTERFACE, ...) QVS_NEW(INTERFACE)
