@@ -327,6 +327,7 @@ static_assert(std::adjacent_find(kByName.begin(), kByName.end(), [](const Parame
 }  // namespace
 
 std::span<const Parameter> Parameters() { return kTable; }
+std::span<const Parameter* const> ParametersByName() { return kByName; }
 
 const Parameter* FindParameter(std::string_view name) {
   auto it = std::lower_bound(kByName.begin(), kByName.end(), name,

@@ -45,6 +45,8 @@ struct Parameter {
 
 // All parameters, the linearization points x_1..x_32 and y_1..y_32 included.
 std::span<const Parameter> Parameters();
+// The same rows in name order.
+std::span<const Parameter* const> ParametersByName();
 const Parameter* FindParameter(std::string_view name);
 const Parameter* MatrixParameter(int index, bool service);
 

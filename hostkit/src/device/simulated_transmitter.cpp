@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "hostkit/excerpt.hpp"
 #include "parameters.hpp"
@@ -646,20 +648,40 @@ SimulatedTransmitter::Answer SimulatedTransmitter::Sort(ByteView request) {
 // ---- state ----
 
 Json SimulatedTransmitter::SaveState() const {
+  // Each stored value found in one walk of the maps beside the rows in name order (the same
+  // order), where a lookup per row would compare names several times over.
+  const auto table = Parameters();
+  std::vector<const double*> numbers(table.size());
+  std::vector<const std::string*> texts(table.size());
+  auto number = numbers_.begin();
+  auto text = texts_.begin();
+  for (const Parameter* p : ParametersByName()) {
+    if (p->measured) continue;
+    const auto row = static_cast<std::size_t>(p - table.data());
+    if (IsText(*p)) {
+      while (text != texts_.end() && text->first < p->name) ++text;
+      texts[row] = text != texts_.end() && text->first == p->name ? &text->second : &texts_.at(std::string(p->name));
+    } else {
+      while (number != numbers_.end() && number->first < p->name) ++number;
+      numbers[row] = number != numbers_.end() && number->first == p->name ? &number->second
+                                                                          : &numbers_.at(std::string(p->name));
+    }
+  }
   Json parameters = Json::object();
   // The table's names are unique: each is appended in the table's order, without the search by
   // name that makes operator[] on an ordered object linear in its size.
   auto& ordered = parameters.get_ref<Json::object_t&>();
-  ordered.reserve(Parameters().size());
-  for (const auto& p : Parameters()) {
+  ordered.reserve(table.size());
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    const Parameter& p = table[row];
     if (p.measured) continue;
     std::string name(p.name);
     if (IsText(p)) {
-      ordered.emplace_back(name, texts_.at(name));
+      ordered.emplace_back(name, *texts[row]);
     } else if (p.kind == Kind::Float) {
-      ordered.emplace_back(name, numbers_.at(name));
+      ordered.emplace_back(name, *numbers[row]);
     } else {
-      ordered.emplace_back(name, static_cast<std::int64_t>(numbers_.at(name)));
+      ordered.emplace_back(name, static_cast<std::int64_t>(*numbers[row]));
     }
   }
   Json state;
@@ -669,7 +691,7 @@ Json SimulatedTransmitter::SaveState() const {
   state["simulation_source"] = simulation_source_;
   state["process"] = {{"mean_level_m", mean_level_}, {"swing_m", swing_}, {"period_s", period_}};
   state["recording_started"] = recording_started_ ? Json(*recording_started_) : Json(nullptr);
-  state["parameters"] = parameters;
+  state["parameters"] = std::move(parameters);
   return state;
 }
 
