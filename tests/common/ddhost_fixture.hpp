@@ -28,16 +28,20 @@ class DdhostTest : public ::testing::Test {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = fs::temp_directory_path() /
           ("ddhost-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name());
+    fs::remove_all(dir);  // left by a run that was killed
     fs::create_directories(dir);
     ::setenv("XDG_STATE_HOME", (dir / "xdg").c_str(), 1);  // never the user's own device
     state = (dir / "device.json").string();
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  Result Run(const std::string& arguments, bool with_device = true) {
-    std::string err_path = (dir / "stderr").string();
+  // `input` is all ddhost reads on stdin.
+  Result Run(const std::string& arguments, bool with_device = true, const std::string& input = "") {
+    std::string err_path = (dir / "stderr").string(), in_path = (dir / "stdin").string();
+    std::ofstream(in_path) << input;
     std::string command = std::string("'") + DDHOST_EXECUTABLE + "' " + arguments +
-                          (with_device ? " --device 'sim:" + state + "'" : "") + " 2>'" + err_path + "'";
+                          (with_device ? " --device 'sim:" + state + "'" : "") + " <'" + in_path + "' 2>'" +
+                          err_path + "'";
     Result r;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     char buffer[4096];
