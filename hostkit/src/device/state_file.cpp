@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "hostkit/base/excerpt.hpp"
 #include "hostkit/base/input_file.hpp"
@@ -187,7 +188,7 @@ Json SaveState(const SimulatedTransmitter& device) {
   state["simulation_source"] = SourceName(s.simulation_source);
   state["process"] = {{"mean_level_m", s.mean_level}, {"swing_m", s.swing}, {"period_s", s.period}};
   state["recording_started"] = s.recording_started ? Json(*s.recording_started) : Json(nullptr);
-  state["parameters"] = parameters;
+  state["parameters"] = std::move(parameters);
   return state;
 }
 
