@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "hostkit/device/simulated_transmitter.hpp"
-#include "hostkit/device/transport.hpp"
+#include "hostkit/device/in_process_transport.hpp"
 #include "hostkit/link/hart_ip_link.hpp"
 #include "hostkit/link/hart_ip_server.hpp"
 #include "hostkit/link/serial_link.hpp"

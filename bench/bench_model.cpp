@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "hostkit/device/simulated_transmitter.hpp"
-#include "hostkit/device/transport.hpp"
-#include "hostkit/hart/device_link.hpp"
-#include "hostkit/hart/hart_channel.hpp"
+#include "hostkit/device/in_process_transport.hpp"
+#include "hostkit/session/device_link.hpp"
+#include "hostkit/session/hart_channel.hpp"
 #include "hostkit/host.hpp"
 #include "hostkit/model_json.hpp"
-#include "hostkit/transfer.hpp"
+#include "hostkit/session/transfer.hpp"
 #include "qvs/hart/object.hpp"
 #include "shell/catalog.hpp"
 

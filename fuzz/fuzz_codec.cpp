@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "hostkit/hart/codec.hpp"
+#include "hostkit/wire/codec.hpp"
 
 using namespace hostkit::comm;
 using fuzz::Check;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "hostkit/hart/frame.hpp"
+#include "hostkit/wire/frame.hpp"
 
 using namespace hostkit::comm;
 using fuzz::Check;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
+#include "fuzz_pieces.hpp"
 #include "hostkit/device/simulated_transmitter.hpp"
 #include "hostkit/link/hart_ip_link.hpp"
 #include "hostkit/link/hart_ip_server.hpp"
@@ -15,10 +16,9 @@ using namespace hostkit;
 using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (size == 0) return 0;
-  std::size_t piece = data[0] % 64 + 1;
-  comm::ByteView rest(data + 1, size - 1);
+  const auto pieced = fuzz::Pieced(data, size, 64);
+  if (!pieced) return 0;
+  const std::string_view input = pieced->input;
   static auto device = std::make_shared<device::SimulatedTransmitter>([] { return 1.7e9; });
   link::HartIpSessions sessions([](comm::ByteView frame) { return device->HandleFrame(frame); },
                                 link::SessionLimits{.max_sessions = 2}, nullptr);
@@ -32,27 +32,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(outcome.reply->size() <= link::kMaxHartIpMessage, "an answer larger than a message", input);
   };
 
-  // Datagrams: pieces of `piece` bytes, each from its own or the same peer.
-  for (std::size_t at = 0; at < rest.size(); at += piece) {
-    auto datagram = rest.subspan(at, std::min(piece, rest.size() - at));
+  // Datagrams: pieces of the chosen size, each from its own or the same peer.
+  fuzz::ForEachPiece(pieced->rest, pieced->piece, [&](comm::ByteView datagram, std::size_t at) {
     std::string peer = "udp " + std::to_string(datagram[0] % 3);
     check_reply(datagram, sessions.Handle(peer, datagram, static_cast<std::int64_t>(at)));
     Check(sessions.Count() <= 2, "more sessions than allowed", input);
-  }
+  });
   sessions.Expire(1 << 30);
   Check(sessions.Count() == 0, "a session outlived its timer", input);
 
-  // One stream, in pieces of `piece` bytes.
+  // One stream, in pieces of the chosen size.
   link::HartIpFramer framer;
   try {
-    for (std::size_t at = 0; at < rest.size(); at += piece) {
-      framer.Feed(rest.subspan(at, std::min(piece, rest.size() - at)));
+    fuzz::ForEachPiece(pieced->rest, pieced->piece, [&](comm::ByteView bytes, std::size_t) {
+      framer.Feed(bytes);
       while (auto message = framer.Next()) {
         Check(message->size() >= 8 && message->size() <= link::kMaxHartIpMessage, "a framed message of a bad size", input);
         check_reply(*message, sessions.Handle("tcp", *message, 0));
       }
-      Check(framer.Pending() < link::kMaxHartIpMessage + piece, "the framer holds too much", input);
-    }
+      Check(framer.Pending() < link::kMaxHartIpMessage + pieced->piece, "the framer holds too much", input);
+    });
   } catch (const link::LinkError&) {
     // A byte count the stream cannot be followed past: the connection is closed.
   }

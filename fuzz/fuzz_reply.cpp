@@ -13,8 +13,8 @@
 
 #include "fuzz_check.hpp"
 #include "hostkit/device/simulated_transmitter.hpp"
-#include "hostkit/device/transport.hpp"
-#include "hostkit/hart/hart_channel.hpp"
+#include "hostkit/device/in_process_transport.hpp"
+#include "hostkit/session/hart_channel.hpp"
 #include "commands/command_table.hpp"
 
 namespace {
@@ -30,14 +30,20 @@ using qvsmrw::kCommands;
 class FuzzedTransport final : public hostkit::device::Transport {
  public:
   explicit FuzzedTransport(const SimulatedTransmitter& device) : device_(device) {}
-  void Arm(const SimulatedTransmitter& device, std::optional<std::uint8_t> command, bool raw, ByteView reply) {
-    device_ = device;
+  void Arm(std::optional<std::uint8_t> command, bool raw, ByteView reply) {
     command_ = command;
     raw_ = raw;
     reply_ = reply;
   }
+  // The device as it was before the input, when a request may have changed it (a command the
+  // device does not only read).
+  void Restore(const SimulatedTransmitter& device) {
+    if (changed_) device_ = device;
+    changed_ = false;
+  }
   std::optional<Bytes> Exchange(ByteView request) override {
     Frame asked = ParseFrame(request);  // the host's own frame: it must read
+    changed_ = changed_ || !SimulatedTransmitter::OnlyReads(asked.command);
     auto real = device_.HandleFrame(request);
     if (asked.command != command_) return real;
     if (raw_) return Bytes(reply_.begin(), reply_.end());
@@ -54,6 +60,7 @@ class FuzzedTransport final : public hostkit::device::Transport {
 
  private:
   SimulatedTransmitter device_;
+  bool changed_ = true;
   std::optional<std::uint8_t> command_;
   bool raw_ = false;
   ByteView reply_;
@@ -65,7 +72,9 @@ class FuzzedTransport final : public hostkit::device::Transport {
 // far more than the exchange itself. Each input starts from a copy of a channel that did all of
 // that with the real device (`warm`), except that a fuzzed reply to command 0 or 11 also meets a
 // channel that has identified nothing yet (the session's first identification). A reply stores
-// values, so every value is cleared again, and a finding never depends on earlier inputs.
+// values and a request may change the device, so both are put back at the end of each input: a
+// finding never depends on earlier inputs, and an input leaves the heap as it found it (libFuzzer
+// checks for leaks, a full heap scan, after every input that allocates more than it frees).
 struct Shared {
   std::shared_ptr<hostkit::Host> host = hostkit::Host::OpenDefault();
   std::vector<hostkit::hart::Ref<hostkit::hart::IVariable>> variables;
@@ -77,11 +86,16 @@ struct Shared {
     for (const auto& name : host->Names(hostkit::Kind::Variable)) variables.push_back(host->Variable(name));
     warm.emplace(host, transport);
     for (const auto& command : kCommands) warm->Send(static_cast<std::int16_t>(command.number));
+    // The driver's diagnostics go to the host's error log, which keeps its newest lines: kept
+    // full, each new line replaces one and the heap stays as it was.
+    for (std::size_t i = 0; i < hostkit::hart::kErrorLogCapacity; ++i)
+      host->ErrorLog()->AddError("a line to keep the log at its capacity");
     Reset();
   }
   void Reset() {
     for (const auto& v : variables)
       if (v->HoldsValue()) v->SetValue(hostkit::hart::Variant());
+    transport->Restore(device);
   }
 };
 
@@ -103,16 +117,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto command = static_cast<std::uint8_t>(kCommands[data[0] % std::size(kCommands)].number);
   bool raw = data[1] & 1;
   Shared& shared = Fixture();
-  shared.Reset();
-  shared.transport->Arm(shared.device, command, raw, ByteView(data + 2, size - 2));
+  shared.transport->Arm(command, raw, ByteView(data + 2, size - 2));
   const bool identifies = command == 0 || command == 11;
-  HartChannel channel = identifies && (data[1] & 2) ? HartChannel(shared.host, shared.transport) : *shared.warm;
-  hostkit::SendOutcome outcome;
-  try {
-    outcome = channel.Send(command);
-  } catch (const std::exception& e) {
-    fuzz::Fail(std::string("Send threw: ") + e.what(), input);
+  {
+    HartChannel channel = identifies && (data[1] & 2) ? HartChannel(shared.host, shared.transport) : *shared.warm;
+    hostkit::SendOutcome outcome;
+    try {
+      outcome = channel.Send(command);
+    } catch (const std::exception& e) {
+      fuzz::Fail(std::string("Send threw: ") + e.what(), input);
+    }
+    Check(outcome.answered || !outcome.error.empty(), "no answer and no reason", input);
   }
-  Check(outcome.answered || !outcome.error.empty(), "no answer and no reason", input);
+  shared.Reset();
   return 0;
 }

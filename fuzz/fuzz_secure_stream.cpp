@@ -3,14 +3,16 @@
 // by the server's message framing and sessions as a version 2 session. Nothing may crash, what TLS
 // delivers must be what was sent, every answer must be a version 2 message carrying the request's
 // sequence number, and the framer must never hold more than one message and one read.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "fuzz_check.hpp"
+#include "fuzz_pieces.hpp"
 #include "hostkit/device/simulated_transmitter.hpp"
-#include "hostkit/hart/tls_psk.hpp"
+#include "hostkit/wire/tls_psk.hpp"
 #include "hostkit/link/hart_ip_link.hpp"
 #include "hostkit/link/hart_ip_server.hpp"
 
@@ -41,22 +43,21 @@ struct Session {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (size == 0) return 0;
+  const auto pieced = fuzz::Pieced(data, size, 64);
+  if (!pieced) return 0;
+  const std::string_view input = pieced->input;
   static Session tls;
   static auto device = std::make_shared<device::SimulatedTransmitter>([] { return 1.7e9; });
-  const std::size_t piece = data[0] % 64 + 1;
-  comm::ByteView rest(data + 1, size - 1);
 
   // Through TLS, piece by piece.
   comm::Bytes decrypted;
-  for (std::size_t at = 0; at < rest.size(); at += piece) {
-    tls.client->Write(rest.subspan(at, std::min(piece, rest.size() - at)));
+  fuzz::ForEachPiece(pieced->rest, pieced->piece, [&](comm::ByteView bytes, std::size_t) {
+    tls.client->Write(bytes);
     tls.server->Receive(tls.client->TakeOutgoing());
     std::uint8_t buffer[4096];
     while (const std::size_t n = tls.server->Read(buffer)) decrypted.insert(decrypted.end(), buffer, buffer + n);
-  }
-  Check(decrypted == comm::Bytes(rest.begin(), rest.end()), "TLS delivered other bytes than were sent", input);
+  });
+  Check(std::ranges::equal(decrypted, pieced->rest), "TLS delivered other bytes than were sent", input);
 
   // The server's side of a secure session: initiated with version 2, then the decrypted stream.
   link::Security security;
@@ -69,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(sessions.Handle("tcp", initiate, 0, true).start_tls, "a version 2 initiate does not start TLS", input);
   link::HartIpFramer framer;
   try {
-    for (std::size_t at = 0; at < decrypted.size(); at += piece) {
-      framer.Feed(comm::ByteView(decrypted).subspan(at, std::min(piece, decrypted.size() - at)));
+    fuzz::ForEachPiece(decrypted, pieced->piece, [&](comm::ByteView bytes, std::size_t) {
+      framer.Feed(bytes);
       while (auto message = framer.Next()) {
         const auto outcome = sessions.Handle("tcp", *message, 1, true);
         Check(!outcome.start_tls, "TLS started twice", input);
@@ -81,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(header->sequence == comm::GetUnsigned(comm::ByteView(*message).subspan(4, 2)),
               "an answer without the request's sequence number", input);
       }
-      Check(framer.Pending() < link::kMaxHartIpMessage + piece, "the framer holds too much", input);
-    }
+      Check(framer.Pending() < link::kMaxHartIpMessage + pieced->piece, "the framer holds too much", input);
+    });
   } catch (const link::LinkError&) {
     // A byte count the stream cannot be followed past: the connection is closed.
   }

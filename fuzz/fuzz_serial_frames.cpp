@@ -6,19 +6,19 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
+#include "fuzz_pieces.hpp"
 #include "hostkit/link/serial_link.hpp"
 
 using namespace hostkit;
 using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (size == 0) return 0;
-  std::size_t piece = data[0] % 32 + 1;
-  comm::ByteView line(data + 1, size - 1);
+  const auto pieced = fuzz::Pieced(data, size, 32);
+  if (!pieced) return 0;
+  const std::string_view input = pieced->input;
   link::FrameAssembler assembler(comm::FrameType::Reply);
-  for (std::size_t at = 0; at < line.size(); at += piece) {
-    assembler.Feed(line.subspan(at, std::min(piece, line.size() - at)));
+  fuzz::ForEachPiece(pieced->rest, pieced->piece, [&](comm::ByteView bytes, std::size_t) {
+    assembler.Feed(bytes);
     while (auto frame = assembler.Next()) {
       comm::Frame parsed;
       try {
@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(parsed.preambles == 0, "a frame with its preambles", input);
       Check(comm::EncodeFrame(parsed) == *frame, "a frame with bytes beyond its count", input);
     }
-  }
+  });
   return 0;
 }

@@ -15,10 +15,12 @@ using hostkit::device::SimulatedTransmitter;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  // A fixed clock: the same input gives the same answer. Each input starts from a copy of one
-  // device made once (building a device's parameter table costs more than answering a request).
+  // A fixed clock: the same input gives the same answer. Each input starts from one device made
+  // once (building a device's parameter table costs more than answering a request), assigned over
+  // the one the input before used, whose map nodes it reuses.
   static const SimulatedTransmitter kFresh([] { return 1'700'000'000.0; });
-  SimulatedTransmitter device = kFresh;
+  static SimulatedTransmitter device = kFresh;
+  device = kFresh;
   // The request bytes as they came, and once more as a well-formed frame to the device's unique
   // address, so that commands get past the address check.
   Bytes framed;

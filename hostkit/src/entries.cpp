@@ -7,8 +7,8 @@
 #include <limits>
 #include <optional>
 
-#include "hostkit/excerpt.hpp"
-#include "hostkit/hart/codec.hpp"
+#include "hostkit/base/excerpt.hpp"
+#include "hostkit/wire/codec.hpp"
 #include "hostkit/value_text.hpp"
 #include "hostkit/values.hpp"
 #include "qvs/hart/trace.hpp"

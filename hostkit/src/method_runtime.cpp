@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "hostkit/excerpt.hpp"
+#include "hostkit/base/excerpt.hpp"
 #include "hostkit/routes.hpp"
 #include "hostkit/value_text.hpp"
 #include "qvs/hart/trace.hpp"

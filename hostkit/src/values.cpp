@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "hostkit/driver.hpp"
-#include "hostkit/excerpt.hpp"
+#include "hostkit/base/excerpt.hpp"
 
 namespace hostkit {
 

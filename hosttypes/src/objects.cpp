@@ -1,10 +1,16 @@
 // In-memory host objects. Every operation records itself on the active trace as its first step,
 // so a trace lists the driver's calls in the order they happened.
+//
+// The rows of contract.def make the objects: a property row its getter, setter and state, a list
+// row a list, a flag row a set of class flags, each creatable kind its New<I>(). What a kind does
+// beyond its rows is written out in its Impl<I> here.
 #include <array>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -129,95 +135,11 @@ InterfaceView ViewOf(Self* self, const std::type_info& iface) {
 
 // An object that is one interface only.
 template <class I>
-class Plain : public ObjectBase, public I {
+class PlainObject : public ObjectBase, public I {
  public:
   std::string_view KindName() const override { return I::kInterface; }
   InterfaceView ViewAs(const std::type_info& iface) noexcept override { return ViewOf<I>(this, iface); }
 };
-
-// ---- generic lists and flag sets --------------------------------------------------------------
-
-template <class I, class T>
-class AppendList final : public Plain<I> {
- public:
-  void Add(Ref<T> item) override {
-    QVS_TRACE(I, "Add", item);
-    items_.Append(std::move(item));
-  }
-  std::int32_t Count() const override {
-    QVS_TRACE(I, "Count");
-    return items_.Count();
-  }
-  Ref<T> Item(std::int32_t index) const override {
-    QVS_TRACE(I, "Item", index);
-    return items_.At(index, I::kInterface);
-  }
-
- private:
-  Items<Ref<T>> items_;
-};
-
-template <class I, class T>
-class PositionList final : public Plain<I> {
- public:
-  void Add(Ref<T> item, std::int32_t before, std::int32_t after) override {
-    QVS_TRACE(I, "Add", item, before, after);
-    items_.Insert(std::move(item), before, after, I::kInterface);
-  }
-  std::int32_t Count() const override {
-    QVS_TRACE(I, "Count");
-    return items_.Count();
-  }
-  Ref<T> Item(std::int32_t index) const override {
-    QVS_TRACE(I, "Item", index);
-    return items_.At(index, I::kInterface);
-  }
-
- private:
-  Items<Ref<T>> items_;
-};
-
-using ItemReferenceList = AppendList<IItemReferenceList, IItemReference>;
-using ReferenceSet = AppendList<IReferenceSet, IItemReference>;
-using OutputClassList = AppendList<IOutputClassList, IOutputClass>;
-using MemberList = AppendList<IMemberList, IMember>;
-using TransactionList = AppendList<ITransactionList, ITransaction>;
-using ResponseCodeList = AppendList<IResponseCodeList, IResponseCode>;
-using ElementList = PositionList<IElementList, IElement>;
-using DataItemList = PositionList<IDataItemList, IDataItem>;
-using MenuItemList = PositionList<IMenuItemList, IReferenceList>;
-
-// Class codes 0..N-1, each unset, on or off.
-template <class I, std::size_t N>
-class Flags final : public Plain<I> {
- public:
-  void SetClass(std::int32_t code, bool on) override {
-    QVS_TRACE(I, "SetClass", code, on);
-    flags_[Check(code, "SetClass")] = on;
-  }
-  std::optional<bool> Class(std::int32_t code) const override {
-    QVS_TRACE(I, "Class", code);
-    return flags_[Check(code, "Class")];
-  }
-  std::vector<std::int32_t> CodesOn() const override {
-    QVS_TRACE(I, "CodesOn");
-    std::vector<std::int32_t> on;
-    for (std::size_t i = 0; i < N; ++i) {
-      if (flags_[i].value_or(false)) on.push_back(static_cast<std::int32_t>(i));
-    }
-    return on;
-  }
-
- private:
-  static std::size_t Check(std::int32_t code, std::string_view op) {
-    if (code < 0 || static_cast<std::size_t>(code) >= N) OutOfRange(I::kInterface, op, "class code", code, N);
-    return static_cast<std::size_t>(code);
-  }
-  std::array<std::optional<bool>, N> flags_{};
-};
-
-using ClassFlagSet = Flags<IClassFlags, 13>;
-using MethodClassFlagSet = Flags<IMethodClassFlags, 11>;
 
 // ---- items: the item interface and the generic IDDItem view of one object ---------------------
 
@@ -227,38 +149,20 @@ class ItemBase : public ObjectBase, public IDDItem, public std::enable_shared_fr
     QVS_TRACE(IDDItem, "Reference");
     return reference_;
   }
-  Ref<IVariable> AsVariable() override {
-    QVS_TRACE(IDDItem, "AsVariable");
-    return View<IVariable>();
+#define QVS_VIEW_AS(AS, I)   \
+  Ref<I> AS() override {     \
+    QVS_TRACE(IDDItem, #AS); \
+    return View<I>();        \
   }
-  Ref<IMethod> AsMethod() override {
-    QVS_TRACE(IDDItem, "AsMethod");
-    return View<IMethod>();
-  }
-  Ref<IReferenceArray> AsArray() override {
-    QVS_TRACE(IDDItem, "AsArray");
-    return View<IReferenceArray>();
-  }
-  Ref<ICollectionItem> AsCollection() override {
-    QVS_TRACE(IDDItem, "AsCollection");
-    return View<ICollectionItem>();
-  }
-  Ref<ICommand> AsCommand() override {
-    QVS_TRACE(IDDItem, "AsCommand");
-    return View<ICommand>();
-  }
-  Ref<IMenu> AsMenu() override {
-    QVS_TRACE(IDDItem, "AsMenu");
-    return View<IMenu>();
-  }
-  Ref<IRefreshRelation> AsRefreshRelation() override {
-    QVS_TRACE(IDDItem, "AsRefreshRelation");
-    return View<IRefreshRelation>();
-  }
-  Ref<IUnitRelation> AsUnitRelation() override {
-    QVS_TRACE(IDDItem, "AsUnitRelation");
-    return View<IUnitRelation>();
-  }
+  QVS_VIEW_AS(AsVariable, IVariable)
+  QVS_VIEW_AS(AsMethod, IMethod)
+  QVS_VIEW_AS(AsArray, IReferenceArray)
+  QVS_VIEW_AS(AsCollection, ICollectionItem)
+  QVS_VIEW_AS(AsCommand, ICommand)
+  QVS_VIEW_AS(AsMenu, IMenu)
+  QVS_VIEW_AS(AsRefreshRelation, IRefreshRelation)
+  QVS_VIEW_AS(AsUnitRelation, IUnitRelation)
+#undef QVS_VIEW_AS
 
  protected:
   template <class T>
@@ -289,7 +193,7 @@ class ItemFace : public I {
 };
 
 template <class I>
-class ItemObject : public ItemBase, public ItemFace<I> {
+class ItemCore : public ItemBase, public ItemFace<I> {
  public:
   std::string_view KindName() const override { return I::kInterface; }
   InterfaceView ViewAs(const std::type_info& iface) noexcept override {
@@ -301,63 +205,27 @@ class ItemObject : public ItemBase, public ItemFace<I> {
   Ref<IDDItem> ItemView() override { return Ref<IDDItem>(std::static_pointer_cast<IDDItem>(shared_from_this())); }
 };
 
-// ---- references -------------------------------------------------------------------------------
-
-class ItemReference final : public Plain<IItemReference> {
+// An item that takes its reference alone (BASE Item in contract.def).
+template <class I>
+class ItemObject : public ItemCore<I> {
  public:
-  void Assign(std::string_view name, std::int32_t kind) override {
-    QVS_TRACE(IItemReference, "Assign", name, kind);
-    name_ = name;
-    kind_ = kind;
+  void SetReference(Ref<IItemReference> reference) override {
+    QVS_TRACE(I, "SetReference", reference);
+    this->reference_ = std::move(reference);
   }
-  const std::string& Name() const override {
-    QVS_TRACE(IItemReference, "Name");
-    return name_;
-  }
-  std::int32_t Kind() const override {
-    QVS_TRACE(IItemReference, "Kind");
-    return kind_;
-  }
-
- private:
-  std::string name_;
-  std::int32_t kind_ = 0;
 };
 
-// ---- variables --------------------------------------------------------------------------------
-
-class EnumValue final : public Plain<IEnumValue> {
+// An item that takes its reference with two numbers the host ignores (BASE ItemAB).
+template <class I>
+class ItemABObject : public ItemCore<I> {
  public:
-  void SetValue(std::int32_t value) override {
-    QVS_TRACE(IEnumValue, "SetValue", value);
-    value_ = value;
+  void SetReference(Ref<IItemReference> reference, std::int32_t a, std::int32_t b) override {
+    QVS_TRACE(I, "SetReference", reference, a, b);
+    this->reference_ = std::move(reference);
   }
-  std::int32_t Value() const override {
-    QVS_TRACE(IEnumValue, "Value");
-    return value_;
-  }
-  void SetDescription(std::string_view text) override {
-    QVS_TRACE(IEnumValue, "SetDescription", text);
-    description_.Set(text);
-  }
-  std::string Description() const override {
-    QVS_TRACE(IEnumValue, "Description");
-    return description_.Str();
-  }
-  void SetHelp(std::string_view text) override {
-    QVS_TRACE(IEnumValue, "SetHelp", text);
-    help_.Set(text);
-  }
-  std::optional<std::string> Help() const override {
-    QVS_TRACE(IEnumValue, "Help");
-    return help_.Optional();
-  }
-
- private:
-  std::int32_t value_ = 0;
-  TextAttr description_;
-  TextAttr help_;
 };
+
+// ---- state kept by several kinds ----------------------------------------------------------------
 
 // Booleans by code. The codes the host and drivers use (0 and 1) and a few more are kept inline;
 // any other code goes to a map, which allocates only when used.
@@ -416,135 +284,6 @@ class CodeSet {
   static bool Inline(std::int32_t code) { return code >= 0 && code < 64; }
   std::uint64_t low_ = 0;
   std::set<std::int32_t> others_;
-};
-
-class OutputClass final : public Plain<IOutputClass> {
- public:
-  void SetKind(std::int32_t kind) override {
-    QVS_TRACE(IOutputClass, "SetKind", kind);
-    kind_ = kind;
-  }
-  std::int32_t Kind() const override {
-    QVS_TRACE(IOutputClass, "Kind");
-    return kind_;
-  }
-  void SetFlag(std::int32_t code, bool on) override {
-    QVS_TRACE(IOutputClass, "SetFlag", code, on);
-    flags_.Set(code, on);
-  }
-  bool Flag(std::int32_t code) const override {
-    QVS_TRACE(IOutputClass, "Flag", code);
-    return flags_.Get(code).value_or(false);
-  }
-
- private:
-  std::int32_t kind_ = 0;
-  CodeFlags flags_;
-};
-
-class StatusClasses final : public Plain<IStatusClasses> {
- public:
-  StatusClasses() : output_classes_(std::make_shared<OutputClassList>()) {}
-
-  void SetOutputClasses(Ref<IOutputClassList> list) override {
-    QVS_TRACE(IStatusClasses, "SetOutputClasses", list);
-    output_classes_ = std::move(list);
-  }
-  Ref<IOutputClassList> OutputClasses() override {
-    QVS_TRACE(IStatusClasses, "OutputClasses");
-    return output_classes_;
-  }
-  void SetStatus(std::int32_t code, bool on) override {
-    QVS_TRACE(IStatusClasses, "SetStatus", code, on);
-    status_.Put(code, on);
-  }
-  std::vector<std::int32_t> StatusOn() const override {
-    QVS_TRACE(IStatusClasses, "StatusOn");
-    return status_.Ascending();
-  }
-
- private:
-  Ref<IOutputClassList> output_classes_;
-  CodeSet status_;
-};
-
-class BitEnumValue final : public Plain<IBitEnumValue> {
- public:
-  void SetMask(std::int32_t mask) override {
-    QVS_TRACE(IBitEnumValue, "SetMask", mask);
-    mask_ = mask;
-  }
-  std::int32_t Mask() const override {
-    QVS_TRACE(IBitEnumValue, "Mask");
-    return mask_;
-  }
-  void SetDescription(std::string_view text) override {
-    QVS_TRACE(IBitEnumValue, "SetDescription", text);
-    description_.Set(text);
-  }
-  std::string Description() const override {
-    QVS_TRACE(IBitEnumValue, "Description");
-    return description_.Str();
-  }
-  void SetHelp(std::string_view text) override {
-    QVS_TRACE(IBitEnumValue, "SetHelp", text);
-    help_.Set(text);
-  }
-  std::optional<std::string> Help() const override {
-    QVS_TRACE(IBitEnumValue, "Help");
-    return help_.Optional();
-  }
-  void SetActionMethod(Ref<IItemReference> reference) override {
-    QVS_TRACE(IBitEnumValue, "SetActionMethod", reference);
-    action_method_ = std::move(reference);
-  }
-  Ref<IItemReference> ActionMethod() const override {
-    QVS_TRACE(IBitEnumValue, "ActionMethod");
-    return action_method_;
-  }
-  void SetClassFlags(Ref<IClassFlags> flags) override {
-    QVS_TRACE(IBitEnumValue, "SetClassFlags", flags);
-    class_flags_ = std::move(flags);
-  }
-  Ref<IClassFlags> ClassFlags() const override {
-    QVS_TRACE(IBitEnumValue, "ClassFlags");
-    return class_flags_;
-  }
-  void SetStatusClasses(Ref<IStatusClasses> set) override {
-    QVS_TRACE(IBitEnumValue, "SetStatusClasses", set);
-    status_classes_ = std::move(set);
-  }
-  Ref<IStatusClasses> StatusClasses() override {
-    QVS_TRACE(IBitEnumValue, "StatusClasses");
-    return status_classes_;
-  }
-
- private:
-  std::int32_t mask_ = 0;
-  TextAttr description_;
-  TextAttr help_;
-  Ref<IItemReference> action_method_;
-  Ref<IClassFlags> class_flags_;
-  Ref<IStatusClasses> status_classes_;
-};
-
-class IndexValueList final : public Plain<IIndexValueList> {
- public:
-  void Add(const Variant& value) override {
-    QVS_TRACE(IIndexValueList, "Add", value);
-    items_.Append(value);
-  }
-  std::int32_t Count() const override {
-    QVS_TRACE(IIndexValueList, "Count");
-    return items_.Count();
-  }
-  Variant Item(std::int32_t index) const override {
-    QVS_TRACE(IIndexValueList, "Item", index);
-    return items_.At(index, IIndexValueList::kInterface);
-  }
-
- private:
-  Items<Variant> items_;
 };
 
 // Entries keyed by an integer, kept in the order first added; adding under a key already held
@@ -608,56 +347,263 @@ class LimitValues {
   std::vector<Variant> rest_;
 };
 
-class TypeDescription final : public Plain<ITypeSpec> {
+// ---- what a property holds (the VALUE column of contract.def) -----------------------------------
+
+// A new object of kind I: what New<I>() returns, without the call through the library's exported
+// (and so never inlined) New. Defined below the kinds.
+template <class I>
+Ref<I> Make();
+
+// A form says how a property is kept (Stored, whose default is the value before any setter), what
+// its setter takes (In) and what its getter gives (Out).
+namespace form {
+
+template <class T, T kInitial = T{}>
+struct Scalar {
+  struct Stored {
+    T value = kInitial;
+  };
+  using In = T;
+  using Out = T;
+  static void Put(Stored& s, T v) { s.value = v; }
+  static T Get(const Stored& s) { return s.value; }
+};
+using Int16 = Scalar<std::int16_t>;
+using Int32 = Scalar<std::int32_t>;
+using Bool = Scalar<bool>;
+using BoolOn = Scalar<bool, true>;
+
+template <class T>
+struct Maybe {
+  using Stored = std::optional<T>;
+  using In = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
+  using Out = std::optional<T>;
+  static void Put(Stored& s, In v) { s = v; }
+  static Out Get(const Stored& s) { return s; }
+};
+
+struct Text {
+  using Stored = TextAttr;
+  using In = std::string_view;
+  using Out = std::string;
+  static void Put(Stored& s, In v) { s.Set(v); }
+  static Out Get(const Stored& s) { return s.Str(); }
+};
+
+struct MaybeText {
+  using Stored = TextAttr;
+  using In = std::string_view;
+  using Out = std::optional<std::string>;
+  static void Put(Stored& s, In v) { s.Set(v); }
+  static Out Get(const Stored& s) { return s.Optional(); }
+};
+
+struct Name {
+  using Stored = std::string;
+  using In = std::string_view;
+  using Out = const std::string&;  // valid while the object lives
+  static void Put(Stored& s, In v) { s = v; }
+  static Out Get(const Stored& s) { return s; }
+};
+
+template <class I>
+struct Ref {
+  using Stored = hart::Ref<I>;
+  using In = hart::Ref<I>;
+  using Out = hart::Ref<I>;
+  static void Put(Stored& s, In&& v) { s = std::move(v); }
+  static Out Get(const Stored& s) { return s; }
+};
+
+template <class I>
+struct NewRef {
+  struct Stored {
+    hart::Ref<I> ref = Make<I>();
+  };
+  using In = hart::Ref<I>;
+  using Out = hart::Ref<I>;
+  static void Put(Stored& s, In&& v) { s.ref = std::move(v); }
+  static Out Get(const Stored& s) { return s.ref; }
+};
+
+// The caller's reference is copied, not taken.
+template <class I>
+struct RefByRef {
+  using Stored = hart::Ref<I>;
+  using In = hart::Ref<I>&;
+  using Out = hart::Ref<I>;
+  static void Put(Stored& s, const hart::Ref<I>& v) { s = v; }
+  static Out Get(const Stored& s) { return s; }
+};
+
+}  // namespace form
+
+// ---- lists and flag sets ----------------------------------------------------------------------
+
+template <class I, class E>
+class ListOf : public PlainObject<I> {
  public:
-  void SetTypeCode(std::int32_t code) override {
-    QVS_TRACE(ITypeSpec, "SetTypeCode", code);
-    type_code_ = code;
+  std::int32_t Count() const override {
+    QVS_TRACE(I, "Count");
+    return items_.Count();
   }
-  std::optional<std::int32_t> TypeCode() const override {
-    QVS_TRACE(ITypeSpec, "TypeCode");
-    return type_code_;
+  E Item(std::int32_t index) const override {
+    QVS_TRACE(I, "Item", index);
+    return items_.At(index, I::kInterface);
   }
-  void SetSize(std::int16_t size) override {
-    QVS_TRACE(ITypeSpec, "SetSize", size);
-    size_ = size;
+
+ protected:
+  // What Add takes, as the list interfaces declare it: an object reference by value, a Variant
+  // by const reference.
+  using In = std::conditional_t<std::is_same_v<E, Variant>, const Variant&, E>;
+  Items<E> items_;
+};
+
+// ADD Append: Add(item).
+template <class I, class E>
+class AppendList : public ListOf<I, E> {
+ public:
+  void Add(typename ListOf<I, E>::In item) override {
+    QVS_TRACE(I, "Add", item);
+    this->items_.Append(std::move(item));
   }
-  std::optional<std::int16_t> Size() const override {
-    QVS_TRACE(ITypeSpec, "Size");
-    return size_;
+};
+
+// ADD Position: Add(item, before, after).
+template <class I, class E>
+class PositionList : public ListOf<I, E> {
+ public:
+  void Add(typename ListOf<I, E>::In item, std::int32_t before, std::int32_t after) override {
+    QVS_TRACE(I, "Add", item, before, after);
+    this->items_.Insert(std::move(item), before, after, I::kInterface);
   }
-  void SetScalingFactor(const Variant& factor) override {
-    QVS_TRACE(ITypeSpec, "SetScalingFactor", factor);
-    scaling_factor_ = factor;
+};
+
+// Class codes 0..N-1, each unset, on or off.
+template <class I, std::size_t N>
+class Flags : public PlainObject<I> {
+ public:
+  void SetClass(std::int32_t code, bool on) override {
+    QVS_TRACE(I, "SetClass", code, on);
+    flags_[Check(code, "SetClass")] = on;
   }
-  std::optional<Variant> ScalingFactor() const override {
-    QVS_TRACE(ITypeSpec, "ScalingFactor");
-    return scaling_factor_;
+  std::optional<bool> Class(std::int32_t code) const override {
+    QVS_TRACE(I, "Class", code);
+    return flags_[Check(code, "Class")];
   }
-  void SetDisplayFormat(std::string_view format) override {
-    QVS_TRACE(ITypeSpec, "SetDisplayFormat", format);
-    display_format_.Set(format);
+  std::vector<std::int32_t> CodesOn() const override {
+    QVS_TRACE(I, "CodesOn");
+    std::vector<std::int32_t> on;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (flags_[i].value_or(false)) on.push_back(static_cast<std::int32_t>(i));
+    }
+    return on;
   }
-  std::optional<std::string> DisplayFormat() const override {
-    QVS_TRACE(ITypeSpec, "DisplayFormat");
-    return display_format_.Optional();
+
+ private:
+  static std::size_t Check(std::int32_t code, std::string_view op) {
+    if (code < 0 || static_cast<std::size_t>(code) >= N) OutOfRange(I::kInterface, op, "class code", code, N);
+    return static_cast<std::size_t>(code);
   }
-  void SetEditFormat(std::string_view format) override {
-    QVS_TRACE(ITypeSpec, "SetEditFormat", format);
-    edit_format_.Set(format);
+  std::array<std::optional<bool>, N> flags_{};
+};
+
+// ---- the objects the rows of contract.def make -------------------------------------------------
+
+// What the rows of interface I make; Impl<I> (below) is the object.
+template <class I>
+class Generated;
+
+#define QVS_GETTER(GETTER, FORM, QUALIFIER) \
+  FORM::Out GETTER() QUALIFIER override {   \
+    QVS_TRACE(Interface, #GETTER);          \
+    return FORM::Get(GETTER##_);            \
   }
-  std::optional<std::string> EditFormat() const override {
-    QVS_TRACE(ITypeSpec, "EditFormat");
-    return edit_format_.Optional();
+#define QVS_SETTER(GETTER, SETTER, FORM)    \
+  void SETTER(FORM::In value) override {    \
+    QVS_TRACE(Interface, #SETTER, value);   \
+    FORM::Put(GETTER##_, std::move(value)); \
   }
-  void SetArithmeticFlags(std::int16_t flags) override {
-    QVS_TRACE(ITypeSpec, "SetArithmeticFlags", flags);
-    arithmetic_flags_ = flags;
+#define QVS_ACCESS_Const(GETTER, SETTER, FORM) QVS_GETTER(GETTER, FORM, const) QVS_SETTER(GETTER, SETTER, FORM)
+#define QVS_ACCESS_NonConst(GETTER, SETTER, FORM) QVS_GETTER(GETTER, FORM, ) QVS_SETTER(GETTER, SETTER, FORM)
+#define QVS_ACCESS_NoSetter(GETTER, SETTER, FORM) QVS_GETTER(GETTER, FORM, )
+#define QVS_ACCESS_ConstAB(GETTER, SETTER, FORM)                         \
+  QVS_GETTER(GETTER, FORM, const)                                        \
+  void SETTER(FORM::In value, std::int32_t a, std::int32_t b) override { \
+    QVS_TRACE(Interface, #SETTER, value, a, b);                          \
+    FORM::Put(GETTER##_, std::move(value));                              \
   }
-  std::optional<std::int16_t> ArithmeticFlags() const override {
-    QVS_TRACE(ITypeSpec, "ArithmeticFlags");
-    return arithmetic_flags_;
+// The state is named after the getter (Label_), reachable from the kind's Impl.
+#define QVS_PROPERTY(GETTER, SETTER, VALUE, ACCESS) \
+ public:                                            \
+  QVS_ACCESS_##ACCESS(GETTER, SETTER, form::VALUE)  \
+ protected:                                         \
+  form::VALUE::Stored GETTER##_;
+
+#define QVS_OBJECT_KIND(INTERFACE, BASE, ...)                   \
+  template <>                                                   \
+  class Generated<INTERFACE> : public BASE##Object<INTERFACE> { \
+   protected:                                                   \
+    using Interface = INTERFACE;                                \
+    __VA_ARGS__                                                 \
+  };
+#define QVS_LIST_KIND(INTERFACE, ELEMENT, ADD) \
+  template <>                                  \
+  class Generated<INTERFACE> : public ADD##List<INTERFACE, ELEMENT> {};
+#define QVS_FLAG_KIND(INTERFACE, COUNT) \
+  template <>                           \
+  class Generated<INTERFACE> : public Flags<INTERFACE, COUNT> {};
+#include "qvs/hart/contract.def"
+
+#undef QVS_PROPERTY
+#undef QVS_ACCESS_ConstAB
+#undef QVS_ACCESS_NoSetter
+#undef QVS_ACCESS_NonConst
+#undef QVS_ACCESS_Const
+#undef QVS_SETTER
+#undef QVS_GETTER
+
+// A creatable kind is what its rows make, unless written out below.
+template <class I>
+class Impl final : public Generated<I> {};
+
+// ---- what kinds do beyond their rows ----------------------------------------------------------
+
+template <>
+class Impl<IOutputClass> final : public Generated<IOutputClass> {
+ public:
+  void SetFlag(std::int32_t code, bool on) override {
+    QVS_TRACE(IOutputClass, "SetFlag", code, on);
+    flags_.Set(code, on);
   }
+  bool Flag(std::int32_t code) const override {
+    QVS_TRACE(IOutputClass, "Flag", code);
+    return flags_.Get(code).value_or(false);
+  }
+
+ private:
+  CodeFlags flags_;
+};
+
+template <>
+class Impl<IStatusClasses> final : public Generated<IStatusClasses> {
+ public:
+  void SetStatus(std::int32_t code, bool on) override {
+    QVS_TRACE(IStatusClasses, "SetStatus", code, on);
+    status_.Put(code, on);
+  }
+  std::vector<std::int32_t> StatusOn() const override {
+    QVS_TRACE(IStatusClasses, "StatusOn");
+    return status_.Ascending();
+  }
+
+ private:
+  CodeSet status_;
+};
+
+template <>
+class Impl<ITypeSpec> final : public Generated<ITypeSpec> {
+ public:
   void SetMinValue(std::int32_t index, const Variant& value) override {
     QVS_TRACE(ITypeSpec, "SetMinValue", index, value);
     Store(min_values_, index, value, "SetMinValue");
@@ -673,22 +619,6 @@ class TypeDescription final : public Plain<ITypeSpec> {
   std::vector<Variant> MaxValues() const override {
     QVS_TRACE(ITypeSpec, "MaxValues");
     return max_values_.All();
-  }
-  void SetEnumLimit(std::int32_t limit) override {
-    QVS_TRACE(ITypeSpec, "SetEnumLimit", limit);
-    enum_limit_ = limit;
-  }
-  std::optional<std::int32_t> EnumLimit() const override {
-    QVS_TRACE(ITypeSpec, "EnumLimit");
-    return enum_limit_;
-  }
-  void SetBitEnumLimit(std::int32_t limit) override {
-    QVS_TRACE(ITypeSpec, "SetBitEnumLimit", limit);
-    bit_enum_limit_ = limit;
-  }
-  std::optional<std::int32_t> BitEnumLimit() const override {
-    QVS_TRACE(ITypeSpec, "BitEnumLimit");
-    return bit_enum_limit_;
   }
   Ref<IEnumValue> EnumValue(std::int32_t value) override {
     QVS_TRACE(ITypeSpec, "EnumValue", value);
@@ -714,22 +644,6 @@ class TypeDescription final : public Plain<ITypeSpec> {
     QVS_TRACE(ITypeSpec, "BitEnumValues");
     return bit_enum_values_.All();
   }
-  void SetIndexedArray(Ref<IReferenceArray> array) override {
-    QVS_TRACE(ITypeSpec, "SetIndexedArray", array);
-    indexed_array_ = std::move(array);
-  }
-  Ref<IReferenceArray> IndexedArray() override {
-    QVS_TRACE(ITypeSpec, "IndexedArray");
-    return indexed_array_;
-  }
-  void SetIndexValues(Ref<IIndexValueList> list) override {
-    QVS_TRACE(ITypeSpec, "SetIndexValues", list);
-    index_values_ = std::move(list);
-  }
-  Ref<IIndexValueList> IndexValues() override {
-    QVS_TRACE(ITypeSpec, "IndexValues");
-    return index_values_;
-  }
 
  private:
   // Limits come in a handful of ranges; a wild index is a driver fault, not a request for memory.
@@ -740,66 +654,15 @@ class TypeDescription final : public Plain<ITypeSpec> {
     values.Set(static_cast<std::size_t>(index), value);
   }
 
-  std::optional<std::int32_t> type_code_;
-  std::optional<std::int16_t> size_;
-  std::optional<Variant> scaling_factor_;
-  TextAttr display_format_;
-  TextAttr edit_format_;
-  std::optional<std::int16_t> arithmetic_flags_;
   LimitValues min_values_;
   LimitValues max_values_;
-  std::optional<std::int32_t> enum_limit_;
-  std::optional<std::int32_t> bit_enum_limit_;
   KeyedEntries<IEnumValue> enum_values_;
   KeyedEntries<IBitEnumValue> bit_enum_values_;
-  Ref<IReferenceArray> indexed_array_;
-  Ref<IIndexValueList> index_values_;
 };
 
-class Variable final : public ItemObject<IVariable> {
+template <>
+class Impl<IVariable> final : public Generated<IVariable> {
  public:
-  Variable() : class_flags_(std::make_shared<ClassFlagSet>()), type_(std::make_shared<TypeDescription>()) {}
-
-  void SetReference(Ref<IItemReference> reference) override {
-    QVS_TRACE(IVariable, "SetReference", reference);
-    reference_ = std::move(reference);
-  }
-  void SetLabel(std::string_view text) override {
-    QVS_TRACE(IVariable, "SetLabel", text);
-    label_.Set(text);
-  }
-  std::optional<std::string> Label() const override {
-    QVS_TRACE(IVariable, "Label");
-    return label_.Optional();
-  }
-  void SetHelp(std::string_view text) override {
-    QVS_TRACE(IVariable, "SetHelp", text);
-    help_.Set(text);
-  }
-  std::optional<std::string> Help() const override {
-    QVS_TRACE(IVariable, "Help");
-    return help_.Optional();
-  }
-  void SetConstantUnit(std::string_view text) override {
-    QVS_TRACE(IVariable, "SetConstantUnit", text);
-    constant_unit_.Set(text);
-  }
-  std::optional<std::string> ConstantUnit() const override {
-    QVS_TRACE(IVariable, "ConstantUnit");
-    return constant_unit_.Optional();
-  }
-  Ref<IClassFlags> ClassFlags() override {
-    QVS_TRACE(IVariable, "ClassFlags");
-    return class_flags_;
-  }
-  Ref<ITypeSpec> TypeSpec() override {
-    QVS_TRACE(IVariable, "TypeSpec");
-    return type_;
-  }
-  void SetTypeSpec(Ref<ITypeSpec> description) override {
-    QVS_TRACE(IVariable, "SetTypeSpec", description);
-    type_ = std::move(description);
-  }
   void SetHandling(std::int32_t code, bool on) override {
     QVS_TRACE(IVariable, "SetHandling", code, on);
     handling_.Set(code, on);
@@ -807,14 +670,6 @@ class Variable final : public ItemObject<IVariable> {
   std::optional<bool> Handling(std::int32_t code) const override {
     QVS_TRACE(IVariable, "Handling", code);
     return handling_.Get(code);
-  }
-  void SetValidity(bool on) override {
-    QVS_TRACE(IVariable, "SetValidity", on);
-    validity_ = on;
-  }
-  bool Validity() override {
-    QVS_TRACE(IVariable, "Validity");
-    return validity_;
   }
   Variant Value() override {
     QVS_TRACE(IVariable, "Value");
@@ -828,22 +683,6 @@ class Variable final : public ItemObject<IVariable> {
       if (fetched && !fetched->Deref().IsEmpty()) value_ = fetched->Deref();
     }
     return value_ ? *value_ : Variant();
-  }
-  void SetPrimaryActions(Ref<IItemReferenceList> list, std::int32_t a, std::int32_t b) override {
-    QVS_TRACE(IVariable, "SetPrimaryActions", list, a, b);
-    primary_actions_ = std::move(list);
-  }
-  void SetSecondaryActions(Ref<IItemReferenceList> list, std::int32_t a, std::int32_t b) override {
-    QVS_TRACE(IVariable, "SetSecondaryActions", list, a, b);
-    secondary_actions_ = std::move(list);
-  }
-  Ref<IItemReferenceList> PrimaryActions() const override {
-    QVS_TRACE(IVariable, "PrimaryActions");
-    return primary_actions_;
-  }
-  Ref<IItemReferenceList> SecondaryActions() const override {
-    QVS_TRACE(IVariable, "SecondaryActions");
-    return secondary_actions_;
   }
 
   // A held value is a value: by-reference wrappers are resolved, not kept.
@@ -865,369 +704,26 @@ class Variable final : public ItemObject<IVariable> {
   }
   void ResetAttributes() override {
     QVS_TRACE(IVariable, "ResetAttributes");
-    label_.Reset();
-    help_.Reset();
-    constant_unit_.Reset();
-    class_flags_ = Ref<IClassFlags>(std::make_shared<ClassFlagSet>());
-    type_ = Ref<ITypeSpec>(std::make_shared<TypeDescription>());
+    Label_.Reset();
+    Help_.Reset();
+    ConstantUnit_.Reset();
+    ClassFlags_ = {};  // new empty parts, as a new variable has
+    TypeSpec_ = {};
     handling_.Clear();
-    primary_actions_ = nullptr;
-    secondary_actions_ = nullptr;
+    PrimaryActions_ = nullptr;
+    SecondaryActions_ = nullptr;
   }
 
  private:
-  TextAttr label_;
-  TextAttr help_;
-  TextAttr constant_unit_;
-  Ref<IClassFlags> class_flags_;
-  Ref<ITypeSpec> type_;
   CodeFlags handling_;
-  bool validity_ = true;
   std::optional<Variant> value_;
   std::shared_ptr<IValueSource> source_;
-  Ref<IItemReferenceList> primary_actions_;
-  Ref<IItemReferenceList> secondary_actions_;
 };
 
-// ---- arrays and collections -------------------------------------------------------------------
-
-class Element final : public Plain<IElement> {
+// One menu item: its references and qualifier codes.
+template <>
+class Impl<IReferenceList> final : public Generated<IReferenceList> {
  public:
-  void SetIndex(std::int16_t index) override {
-    QVS_TRACE(IElement, "SetIndex", index);
-    index_ = index;
-  }
-  std::int16_t Index() const override {
-    QVS_TRACE(IElement, "Index");
-    return index_;
-  }
-  void SetReference(Ref<IItemReference> reference) override {
-    QVS_TRACE(IElement, "SetReference", reference);
-    reference_ = std::move(reference);
-  }
-  Ref<IItemReference> Reference() const override {
-    QVS_TRACE(IElement, "Reference");
-    return reference_;
-  }
-  void SetDescription(std::string_view text) override {
-    QVS_TRACE(IElement, "SetDescription", text);
-    description_.Set(text);
-  }
-  std::optional<std::string> Description() const override {
-    QVS_TRACE(IElement, "Description");
-    return description_.Optional();
-  }
-  void SetHelp(std::string_view text) override {
-    QVS_TRACE(IElement, "SetHelp", text);
-    help_.Set(text);
-  }
-  std::optional<std::string> Help() const override {
-    QVS_TRACE(IElement, "Help");
-    return help_.Optional();
-  }
-
- private:
-  std::int16_t index_ = 0;
-  Ref<IItemReference> reference_;
-  TextAttr description_;
-  TextAttr help_;
-};
-
-class ReferenceArray final : public ItemObject<IReferenceArray> {
- public:
-  ReferenceArray() : elements_(std::make_shared<ElementList>()) {}
-
-  void SetReference(Ref<IItemReference> reference) override {
-    QVS_TRACE(IReferenceArray, "SetReference", reference);
-    reference_ = std::move(reference);
-  }
-  void SetElements(Ref<IElementList> list) override {
-    QVS_TRACE(IReferenceArray, "SetElements", list);
-    elements_ = std::move(list);
-  }
-  Ref<IElementList> Elements() override {
-    QVS_TRACE(IReferenceArray, "Elements");
-    return elements_;
-  }
-
- private:
-  Ref<IElementList> elements_;
-};
-
-class Member final : public Plain<IMember> {
- public:
-  void SetName(std::string_view name) override {
-    QVS_TRACE(IMember, "SetName", name);
-    name_ = name;
-  }
-  const std::string& Name() const override {
-    QVS_TRACE(IMember, "Name");
-    return name_;
-  }
-  void SetReference(Ref<IItemReference> reference) override {
-    QVS_TRACE(IMember, "SetReference", reference);
-    reference_ = std::move(reference);
-  }
-  Ref<IItemReference> Reference() const override {
-    QVS_TRACE(IMember, "Reference");
-    return reference_;
-  }
-  void SetDescription(std::string_view text) override {
-    QVS_TRACE(IMember, "SetDescription", text);
-    description_.Set(text);
-  }
-  std::optional<std::string> Description() const override {
-    QVS_TRACE(IMember, "Description");
-    return description_.Optional();
-  }
-  void SetHelp(std::string_view text) override {
-    QVS_TRACE(IMember, "SetHelp", text);
-    help_.Set(text);
-  }
-  std::optional<std::string> Help() const override {
-    QVS_TRACE(IMember, "Help");
-    return help_.Optional();
-  }
-
- private:
-  std::string name_;
-  Ref<IItemReference> reference_;
-  TextAttr description_;
-  TextAttr help_;
-};
-
-class CollectionItem final : public ItemObject<ICollectionItem> {
- public:
-  CollectionItem() : members_(std::make_shared<MemberList>()) {}
-
-  void SetReference(Ref<IItemReference> reference) override {
-    QVS_TRACE(ICollectionItem, "SetReference", reference);
-    reference_ = std::move(reference);
-  }
-  void SetLabel(std::string_view text) override {
-    QVS_TRACE(ICollectionItem, "SetLabel", text);
-    label_.Set(text);
-  }
-  std::optional<std::string> Label() const override {
-    QVS_TRACE(ICollectionItem, "Label");
-    return label_.Optional();
-  }
-  void SetMembers(Ref<IMemberList> list) override {
-    QVS_TRACE(ICollectionItem, "SetMembers", list);
-    members_ = std::move(list);
-  }
-  Ref<IMemberList> Members() override {
-    QVS_TRACE(ICollectionItem, "Members");
-    return members_;
-  }
-
- private:
-  TextAttr label_;
-  Ref<IMemberList> members_;
-};
-
-// ---- commands ---------------------------------------------------------------------------------
-
-class DataItem final : public Plain<IDataItem> {
- public:
-  void SetKind(std::int32_t kind) override {
-    QVS_TRACE(IDataItem, "SetKind", kind);
-    kind_ = kind;
-  }
-  std::int32_t Kind() const override {
-    QVS_TRACE(IDataItem, "Kind");
-    return kind_;
-  }
-  void ConstantValue(std::int16_t value) override {
-    QVS_TRACE(IDataItem, "ConstantValue", value);
-    constant_value_ = value;
-  }
-  std::int16_t ConstantValue() const override {
-    QVS_TRACE(IDataItem, "ConstantValue");
-    return constant_value_;
-  }
-  void SetReference(Ref<IItemReference> reference) override {
-    QVS_TRACE(IDataItem, "SetReference", reference);
-    reference_ = std::move(reference);
-  }
-  Ref<IItemReference> Reference() const override {
-    QVS_TRACE(IDataItem, "Reference");
-    return reference_;
-  }
-  void Mask(std::int32_t mask) override {
-    QVS_TRACE(IDataItem, "Mask", mask);
-    mask_ = mask;
-  }
-  std::int32_t Mask() const override {
-    QVS_TRACE(IDataItem, "Mask");
-    return mask_;
-  }
-  void IsInfo(bool on) override {
-    QVS_TRACE(IDataItem, "IsInfo", on);
-    is_info_ = on;
-  }
-  bool IsInfo() const override {
-    QVS_TRACE(IDataItem, "IsInfo");
-    return is_info_;
-  }
-  void IsIndex(bool on) override {
-    QVS_TRACE(IDataItem, "IsIndex", on);
-    is_index_ = on;
-  }
-  bool IsIndex() const override {
-    QVS_TRACE(IDataItem, "IsIndex");
-    return is_index_;
-  }
-
- private:
-  std::int32_t kind_ = 0;
-  std::int16_t constant_value_ = 0;
-  Ref<IItemReference> reference_;
-  std::int32_t mask_ = 0;
-  bool is_info_ = false;
-  bool is_index_ = false;
-};
-
-class Transaction final : public Plain<ITransaction> {
- public:
-  void Number(std::int32_t number) override {
-    QVS_TRACE(ITransaction, "Number", number);
-    number_ = number;
-  }
-  std::int32_t Number() const override {
-    QVS_TRACE(ITransaction, "Number");
-    return number_;
-  }
-  void SetRequest(Ref<IDataItemList> list) override {
-    QVS_TRACE(ITransaction, "SetRequest", list);
-    request_ = std::move(list);
-  }
-  Ref<IDataItemList> Request() override {
-    QVS_TRACE(ITransaction, "Request");
-    return request_;
-  }
-  void SetReply(Ref<IDataItemList> list) override {
-    QVS_TRACE(ITransaction, "SetReply", list);
-    reply_ = std::move(list);
-  }
-  Ref<IDataItemList> Reply() override {
-    QVS_TRACE(ITransaction, "Reply");
-    return reply_;
-  }
-
- private:
-  std::int32_t number_ = 0;
-  Ref<IDataItemList> request_;
-  Ref<IDataItemList> reply_;
-};
-
-class ResponseCode final : public Plain<IResponseCode> {
- public:
-  void Code(std::int32_t code) override {
-    QVS_TRACE(IResponseCode, "Code", code);
-    code_ = code;
-  }
-  std::int32_t Code() const override {
-    QVS_TRACE(IResponseCode, "Code");
-    return code_;
-  }
-  void Type(std::int32_t type) override {
-    QVS_TRACE(IResponseCode, "Type", type);
-    type_ = type;
-  }
-  std::int32_t Type() const override {
-    QVS_TRACE(IResponseCode, "Type");
-    return type_;
-  }
-  void Description(std::string_view text) override {
-    QVS_TRACE(IResponseCode, "Description", text);
-    description_.Set(text);
-  }
-  std::string Description() const override {
-    QVS_TRACE(IResponseCode, "Description");
-    return description_.Str();
-  }
-  void Help(std::string_view text) override {
-    QVS_TRACE(IResponseCode, "Help", text);
-    help_.Set(text);
-  }
-  std::string Help() const override {
-    QVS_TRACE(IResponseCode, "Help");
-    return help_.Str();
-  }
-
- private:
-  std::int32_t code_ = 0;
-  std::int32_t type_ = 0;
-  TextAttr description_;
-  TextAttr help_;
-};
-
-class Command final : public ItemObject<ICommand> {
- public:
-  Command()
-      : transactions_(std::make_shared<TransactionList>()), response_codes_(std::make_shared<ResponseCodeList>()) {}
-
-  void SetReference(Ref<IItemReference> reference, std::int32_t a, std::int32_t b) override {
-    QVS_TRACE(ICommand, "SetReference", reference, a, b);
-    reference_ = std::move(reference);
-  }
-  void Number(std::int16_t number) override {
-    QVS_TRACE(ICommand, "Number", number);
-    number_ = number;
-  }
-  std::optional<std::int16_t> Number() const override {
-    QVS_TRACE(ICommand, "Number");
-    return number_;
-  }
-  void Operation(std::int32_t operation) override {
-    QVS_TRACE(ICommand, "Operation", operation);
-    operation_ = operation;
-  }
-  std::optional<std::int32_t> Operation() const override {
-    QVS_TRACE(ICommand, "Operation");
-    return operation_;
-  }
-  Ref<ITransactionList> Transactions() override {
-    QVS_TRACE(ICommand, "Transactions");
-    return transactions_;
-  }
-  void SetTransactions(Ref<ITransactionList> list) override {
-    QVS_TRACE(ICommand, "SetTransactions", list);
-    transactions_ = std::move(list);
-  }
-  Ref<IResponseCodeList> ResponseCodes() override {
-    QVS_TRACE(ICommand, "ResponseCodes");
-    return response_codes_;
-  }
-  void SetResponseCodes(Ref<IResponseCodeList> list) override {
-    QVS_TRACE(ICommand, "SetResponseCodes", list);
-    response_codes_ = std::move(list);
-  }
-
- private:
-  std::optional<std::int16_t> number_;
-  std::optional<std::int32_t> operation_;
-  Ref<ITransactionList> transactions_;
-  Ref<IResponseCodeList> response_codes_;
-};
-
-// ---- menus ------------------------------------------------------------------------------------
-
-class ReferenceList final : public Plain<IReferenceList> {
- public:
-  void Add(Ref<IItemReference> reference) override {
-    QVS_TRACE(IReferenceList, "Add", reference);
-    items_.Append(std::move(reference));
-  }
-  std::int32_t Count() const override {
-    QVS_TRACE(IReferenceList, "Count");
-    return items_.Count();
-  }
-  Ref<IItemReference> Item(std::int32_t index) const override {
-    QVS_TRACE(IReferenceList, "Item", index);
-    return items_.At(index, IReferenceList::kInterface);
-  }
   void SetQualifier(std::int32_t code, bool on) override {
     QVS_TRACE(IReferenceList, "SetQualifier", code, on);
     qualifiers_.Put(code, on);
@@ -1238,149 +734,35 @@ class ReferenceList final : public Plain<IReferenceList> {
   }
 
  private:
-  Items<Ref<IItemReference>> items_;
   CodeSet qualifiers_;
 };
 
-class Menu final : public ItemObject<IMenu> {
- public:
-  Menu() : items_(std::make_shared<MenuItemList>()) {}
+// ---- kinds written out whole ------------------------------------------------------------------
 
-  void SetReference(Ref<IItemReference> reference) override {
-    QVS_TRACE(IMenu, "SetReference", reference);
-    reference_ = std::move(reference);
+template <>
+class Impl<IItemReference> final : public PlainObject<IItemReference> {
+ public:
+  void Assign(std::string_view name, std::int32_t kind) override {
+    QVS_TRACE(IItemReference, "Assign", name, kind);
+    name_ = name;
+    kind_ = kind;
   }
-  void SetLabel(std::string_view text) override {
-    QVS_TRACE(IMenu, "SetLabel", text);
-    label_.Set(text);
+  const std::string& Name() const override {
+    QVS_TRACE(IItemReference, "Name");
+    return name_;
   }
-  std::optional<std::string> Label() const override {
-    QVS_TRACE(IMenu, "Label");
-    return label_.Optional();
-  }
-  void SetItems(Ref<IMenuItemList> list) override {
-    QVS_TRACE(IMenu, "SetItems", list);
-    items_ = std::move(list);
-  }
-  Ref<IMenuItemList> Items() override {
-    QVS_TRACE(IMenu, "Items");
-    return items_;
+  std::int32_t Kind() const override {
+    QVS_TRACE(IItemReference, "Kind");
+    return kind_;
   }
 
  private:
-  TextAttr label_;
-  Ref<IMenuItemList> items_;
+  std::string name_;
+  std::int32_t kind_ = 0;
 };
 
-// ---- methods and relations --------------------------------------------------------------------
-
-class Method final : public ItemObject<IMethod> {
- public:
-  Method() : class_flags_(std::make_shared<MethodClassFlagSet>()) {}
-
-  void SetReference(Ref<IItemReference> reference) override {
-    QVS_TRACE(IMethod, "SetReference", reference);
-    reference_ = std::move(reference);
-  }
-  void SetLabel(std::string_view text) override {
-    QVS_TRACE(IMethod, "SetLabel", text);
-    label_.Set(text);
-  }
-  std::optional<std::string> Label() const override {
-    QVS_TRACE(IMethod, "Label");
-    return label_.Optional();
-  }
-  void SetHelp(std::string_view text) override {
-    QVS_TRACE(IMethod, "SetHelp", text);
-    help_.Set(text);
-  }
-  std::optional<std::string> Help() const override {
-    QVS_TRACE(IMethod, "Help");
-    return help_.Optional();
-  }
-  Ref<IMethodClassFlags> ClassFlags() override {
-    QVS_TRACE(IMethod, "ClassFlags");
-    return class_flags_;
-  }
-  void SetValidity(bool on) override {
-    QVS_TRACE(IMethod, "SetValidity", on);
-    validity_ = on;
-  }
-  bool Validity() override {
-    QVS_TRACE(IMethod, "Validity");
-    return validity_;
-  }
-
- private:
-  TextAttr label_;
-  TextAttr help_;
-  Ref<IMethodClassFlags> class_flags_;
-  bool validity_ = true;
-};
-
-class RefreshRelation final : public ItemObject<IRefreshRelation> {
- public:
-  RefreshRelation() : left_(std::make_shared<ReferenceSet>()), right_(std::make_shared<ReferenceSet>()) {}
-
-  void SetReference(Ref<IItemReference> reference, std::int32_t a, std::int32_t b) override {
-    QVS_TRACE(IRefreshRelation, "SetReference", reference, a, b);
-    reference_ = std::move(reference);
-  }
-  void SetLeft(Ref<IReferenceSet> set) override {
-    QVS_TRACE(IRefreshRelation, "SetLeft", set);
-    left_ = std::move(set);
-  }
-  Ref<IReferenceSet> Left() override {
-    QVS_TRACE(IRefreshRelation, "Left");
-    return left_;
-  }
-  void SetRight(Ref<IReferenceSet> set) override {
-    QVS_TRACE(IRefreshRelation, "SetRight", set);
-    right_ = std::move(set);
-  }
-  Ref<IReferenceSet> Right() override {
-    QVS_TRACE(IRefreshRelation, "Right");
-    return right_;
-  }
-
- private:
-  Ref<IReferenceSet> left_;
-  Ref<IReferenceSet> right_;
-};
-
-class UnitRelation final : public ItemObject<IUnitRelation> {
- public:
-  UnitRelation() : members_(std::make_shared<ReferenceSet>()) {}
-
-  void SetReference(Ref<IItemReference> reference, std::int32_t a, std::int32_t b) override {
-    QVS_TRACE(IUnitRelation, "SetReference", reference, a, b);
-    reference_ = std::move(reference);
-  }
-  void SetUnitVariable(Ref<IItemReference>& reference) override {
-    QVS_TRACE(IUnitRelation, "SetUnitVariable", reference);
-    unit_variable_ = reference;
-  }
-  Ref<IItemReference> UnitVariable() const override {
-    QVS_TRACE(IUnitRelation, "UnitVariable");
-    return unit_variable_;
-  }
-  void SetMembers(Ref<IReferenceSet> set) override {
-    QVS_TRACE(IUnitRelation, "SetMembers", set);
-    members_ = std::move(set);
-  }
-  Ref<IReferenceSet> Members() override {
-    QVS_TRACE(IUnitRelation, "Members");
-    return members_;
-  }
-
- private:
-  Ref<IItemReference> unit_variable_;
-  Ref<IReferenceSet> members_;
-};
-
-// ---- the host runtime -------------------------------------------------------------------------
-
-class ItemCollection final : public Plain<IItemCollection> {
+template <>
+class Impl<IItemCollection> final : public PlainObject<IItemCollection> {
  public:
   Ref<IDDItem> Item(Ref<IItemReference> reference) override {
     QVS_TRACE(IItemCollection, "Item", reference);
@@ -1448,7 +830,8 @@ class ItemCollection final : public Plain<IItemCollection> {
   std::unordered_map<Key, Ref<IDDItem>, KeyHash, KeyEqual> by_key_;
 };
 
-class ErrorLog final : public Plain<IErrorLog> {
+template <>
+class Impl<IErrorLog> final : public PlainObject<IErrorLog> {
  public:
   void AddError(std::string_view text) override {
     QVS_TRACE(IErrorLog, "AddError", text);
@@ -1472,7 +855,8 @@ class ErrorLog final : public Plain<IErrorLog> {
   std::uint64_t dropped_ = 0;
 };
 
-class GeneralCollection final : public Plain<IGeneralCollection> {
+template <>
+class Impl<IGeneralCollection> final : public PlainObject<IGeneralCollection> {
  public:
   void Add(const Variant& value, std::string_view key) override {
     QVS_TRACE(IGeneralCollection, "Add", value, key);
@@ -1513,7 +897,8 @@ class GeneralCollection final : public Plain<IGeneralCollection> {
   std::unordered_map<std::string, std::size_t> by_key_;
 };
 
-class ByteArray final : public Plain<IByteArray> {
+template <>
+class Impl<IByteArray> final : public PlainObject<IByteArray> {
  public:
   void SetSize(std::int32_t count) override {
     QVS_TRACE(IByteArray, "SetSize", count);
@@ -1544,54 +929,26 @@ class ByteArray final : public Plain<IByteArray> {
   std::vector<std::uint8_t> bytes_;
 };
 
+template <class I>
+Ref<I> Make() {
+  return Ref<I>(detail::MakeObject<Impl<I>>());
+}
+
 }  // namespace
 
 // ---- creation ---------------------------------------------------------------------------------
 
-#define QVS_DEFINE_NEW(I, C) \
-  template <>                \
-  Ref<I> New<I>() {          \
-    return Ref<I>(detail::MakeObject<C>()); \
+#define QVS_NEW(INTERFACE)              \
+  template <>                     \
+  Ref<INTERFACE> New<INTERFACE>() { \
+    return Make<INTERFACE>();     \
   }
-
-QVS_DEFINE_NEW(IItemReference, ItemReference)
-QVS_DEFINE_NEW(IItemReferenceList, ItemReferenceList)
-QVS_DEFINE_NEW(IReferenceSet, ReferenceSet)
-QVS_DEFINE_NEW(IClassFlags, ClassFlagSet)
-QVS_DEFINE_NEW(IMethodClassFlags, MethodClassFlagSet)
-QVS_DEFINE_NEW(ITypeSpec, TypeDescription)
-QVS_DEFINE_NEW(IEnumValue, EnumValue)
-QVS_DEFINE_NEW(IBitEnumValue, BitEnumValue)
-QVS_DEFINE_NEW(IStatusClasses, StatusClasses)
-QVS_DEFINE_NEW(IOutputClassList, OutputClassList)
-QVS_DEFINE_NEW(IOutputClass, OutputClass)
-QVS_DEFINE_NEW(IIndexValueList, IndexValueList)
-QVS_DEFINE_NEW(IVariable, Variable)
-QVS_DEFINE_NEW(IElement, Element)
-QVS_DEFINE_NEW(IElementList, ElementList)
-QVS_DEFINE_NEW(IReferenceArray, ReferenceArray)
-QVS_DEFINE_NEW(IMember, Member)
-QVS_DEFINE_NEW(IMemberList, MemberList)
-QVS_DEFINE_NEW(ICollectionItem, CollectionItem)
-QVS_DEFINE_NEW(IDataItem, DataItem)
-QVS_DEFINE_NEW(IDataItemList, DataItemList)
-QVS_DEFINE_NEW(ITransaction, Transaction)
-QVS_DEFINE_NEW(ITransactionList, TransactionList)
-QVS_DEFINE_NEW(IResponseCode, ResponseCode)
-QVS_DEFINE_NEW(IResponseCodeList, ResponseCodeList)
-QVS_DEFINE_NEW(ICommand, Command)
-QVS_DEFINE_NEW(IReferenceList, ReferenceList)
-QVS_DEFINE_NEW(IMenuItemList, MenuItemList)
-QVS_DEFINE_NEW(IMenu, Menu)
-QVS_DEFINE_NEW(IMethod, Method)
-QVS_DEFINE_NEW(IRefreshRelation, RefreshRelation)
-QVS_DEFINE_NEW(IUnitRelation, UnitRelation)
-QVS_DEFINE_NEW(IItemCollection, ItemCollection)
-QVS_DEFINE_NEW(IErrorLog, ErrorLog)
-QVS_DEFINE_NEW(IGeneralCollection, GeneralCollection)
-QVS_DEFINE_NEW(IByteArray, ByteArray)
-
-#undef QVS_DEFINE_NEW
+#define QVS_OBJECT_KIND(INTERFACE, ...) QVS_NEW(INTERFACE)
+#define QVS_LIST_KIND(INTERFACE, ...) QVS_NEW(INTERFACE)
+#define QVS_FLAG_KIND(INTERFACE, ...) QVS_NEW(INTERFACE)
+#define QVS_HOST_KIND(INTERFACE) QVS_NEW(INTERFACE)
+#include "qvs/hart/contract.def"
+#undef QVS_NEW
 
 std::shared_ptr<VariantArray> NewVariantArray(std::size_t count) { return std::make_shared<VariantArray>(count); }
 

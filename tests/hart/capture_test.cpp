@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "hostkit/device/in_process_transport.hpp"
 #include "hostkit/device/simulated_transmitter.hpp"
-#include "hostkit/hart/device_link.hpp"
+#include "hostkit/session/device_link.hpp"
 #include "tshark.hpp"
 
 namespace hostkit::comm {

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <functional>
 
+#include "hostkit/device/in_process_transport.hpp"
 #include "hostkit/device/simulated_transmitter.hpp"
-#include "hostkit/hart/command_items.hpp"
-#include "hostkit/hart/device_link.hpp"
+#include "hostkit/session/command_items.hpp"
+#include "hostkit/session/device_link.hpp"
 #include "hostkit/method_runtime.hpp"
 
 namespace hostkit::comm {

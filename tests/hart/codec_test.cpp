@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "hostkit/hart/codec.hpp"
+#include "hostkit/wire/codec.hpp"
 
 namespace hostkit::comm {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "hostkit/hart/frame.hpp"
+#include "hostkit/wire/frame.hpp"
 
 namespace hostkit::comm {
 namespace {

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "ddhost_fixture.hpp"
-#include "hostkit/device/connection.hpp"
-#include "hostkit/transfer.hpp"
+#include "hostkit/session/connection.hpp"
+#include "hostkit/session/transfer.hpp"
 #include "hostkit/tree.hpp"
 #include "hostkit/value_text.hpp"
 #include "read_cover.hpp"

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "hostkit/device/simulated_transmitter.hpp"
-#include "hostkit/device/transport.hpp"
-#include "hostkit/hart/device_link.hpp"
-#include "hostkit/hart/hart_channel.hpp"
-#include "hostkit/monitor.hpp"
-#include "hostkit/status.hpp"
+#include "hostkit/device/in_process_transport.hpp"
+#include "hostkit/session/device_link.hpp"
+#include "hostkit/session/hart_channel.hpp"
+#include "hostkit/session/monitor.hpp"
+#include "hostkit/session/status.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ddhost_fixture.hpp"
-#include "hostkit/transfer.hpp"
+#include "hostkit/session/transfer.hpp"
 
 extern char** environ;
 

@@ -73,7 +73,7 @@ TEST(HostListTest, PositionsAndIndexesOutOfRangeThrow) {
   EXPECT_THROW(refs->Item(0), HostError);
 }
 
-TEST(TypeDescriptionTest, EntriesUnderAHeldKeyAreReplacedInPlace) {
+TEST(TypeSpecTest, EntriesUnderAHeldKeyAreReplacedInPlace) {
   auto type = New<ITypeSpec>();
   auto a = New<IEnumValue>(), b = New<IEnumValue>(), c = New<IEnumValue>();
   type->AddEnumValue(1, a);
@@ -92,7 +92,7 @@ TEST(TypeDescriptionTest, EntriesUnderAHeldKeyAreReplacedInPlace) {
   EXPECT_TRUE(type->BitEnumValue(0x02).IsNothing());
 }
 
-TEST(TypeDescriptionTest, LimitsAreKeptByIndex) {
+TEST(TypeSpecTest, LimitsAreKeptByIndex) {
   auto type = New<ITypeSpec>();
   type->SetMaxValue(2, Variant::R8(121.4));
   type->SetMaxValue(0, Variant::I2(37));
@@ -202,6 +202,31 @@ TEST(VariableTest, ResetAttributesKeepsReferenceValueAndValidity) {
   EXPECT_EQ(v->Reference(), ref);
   EXPECT_EQ(v->Value(), Variant::R8(2.5));
   EXPECT_FALSE(v->Validity());
+}
+
+// Every creatable kind of contract.def: New<I>() gives a new object that is an I, names I as its
+// kind, and is not the object made before it.
+TEST(CreatableKindTest, NewMakesADistinctObjectOfEachKind) {
+  std::uint64_t previous = 0;
+  auto check = [&previous](std::string_view kind, const Ref<IObject>& object, bool is_the_interface) {
+    SCOPED_TRACE(kind);
+    ASSERT_FALSE(object.IsNothing());
+    EXPECT_EQ(object->KindName(), kind);
+    EXPECT_TRUE(is_the_interface);
+    EXPECT_GT(object->ObjectId(), previous);
+    previous = object->ObjectId();
+  };
+#define QVS_CHECK_NEW(INTERFACE)                                                 \
+  {                                                                              \
+    Ref<IObject> object = New<INTERFACE>();                                      \
+    check(INTERFACE::kInterface, object, !TryAs<INTERFACE>(object).IsNothing()); \
+  }
+#define QVS_OBJECT_KIND(INTERFACE, ...) QVS_CHECK_NEW(INTERFACE)
+#define QVS_LIST_KIND(INTERFACE, ...) QVS_CHECK_NEW(INTERFACE)
+#define QVS_FLAG_KIND(INTERFACE, ...) QVS_CHECK_NEW(INTERFACE)
+#define QVS_HOST_KIND(INTERFACE) QVS_CHECK_NEW(INTERFACE)
+#include "qvs/hart/contract.def"
+#undef QVS_CHECK_NEW
 }
 
 // Each item kind views itself generically and back, and nothing else.

@@ -26,9 +26,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "hostkit/hart/codec.hpp"
-#include "hostkit/hart/frame.hpp"
-#include "hostkit/hart/hart_ip.hpp"
+#include "ddhost_fixture.hpp"
+#include "hostkit/wire/codec.hpp"
+#include "hostkit/wire/frame.hpp"
+#include "hostkit/wire/hart_ip.hpp"
 #include "hostkit/link/hart_ip_server.hpp"
 
 namespace {
@@ -36,11 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using hostkit::comm::Bytes;
 using hostkit::comm::ByteView;
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using hostkit::test::Result;
 
 // `ddhost simulate ...` in the background, its log read from a pipe.
 class Simulator {
@@ -103,33 +100,11 @@ class Simulator {
   int log_fd_ = -1;
 };
 
-class DdhostLinkTest : public ::testing::Test {
+// ddhost with the device each test names (`--device ...` in the arguments).
+class DdhostLinkTest : public hostkit::test::DdhostTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("ddhost-link-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    ::setenv("XDG_STATE_HOME", (dir / "xdg").c_str(), 1);
-    state = (dir / "device.json").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   Result Run(const std::string& arguments, const std::string& input = "") {
-    std::string err_path = (dir / "stderr").string(), in_path = (dir / "stdin").string();
-    std::ofstream(in_path) << input;
-    std::string command = std::string("'") + DDHOST_EXECUTABLE + "' " + arguments + " <'" + in_path + "' 2>'" + err_path + "'";
-    Result r;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
-    int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err_path);
-    std::stringstream s;
-    s << in.rdbuf();
-    r.err = s.str();
-    return r;
+    return DdhostTest::Run(arguments, false, input);
   }
 
   // Reads, writes, uploads, compares and runs a method through `device`; what the transmitter keeps is
@@ -155,9 +130,6 @@ class DdhostLinkTest : public ::testing::Test {
     EXPECT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("sim_level ended"), std::string::npos) << run.out;
   }
-
-  fs::path dir;
-  std::string state;
 };
 
 std::string PortOf(const std::string& log) {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "hostkit/device/simulated_transmitter.hpp"
-#include "hostkit/hart/device_link.hpp"
+#include "hostkit/session/device_link.hpp"
 #include "hostkit/link/hart_ip_link.hpp"
 #include "qvs/hart/trace.hpp"
 

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <thread>
 
-#include "hostkit/hart/identity.hpp"
+#include "hostkit/wire/identity.hpp"
 #include "hostkit/link/serial_link.hpp"
 
 namespace hostkit::link {

@@ -5,9 +5,9 @@
 
 #include <thread>
 
-#include "hostkit/device/connection.hpp"
 #include "hostkit/device/simulated_transmitter.hpp"
 #include "hostkit/link/hart_ip_server.hpp"
+#include "hostkit/session/connection.hpp"
 #include "resident.hpp"
 
 namespace hostkit::link {

@@ -5,10 +5,10 @@
 #include <deque>
 
 #include "hostkit/device/simulated_transmitter.hpp"
-#include "hostkit/hart/frame.hpp"
-#include "hostkit/device/transport.hpp"
-#include "hostkit/hart/device_link.hpp"
-#include "hostkit/hart/hart_channel.hpp"
+#include "hostkit/wire/frame.hpp"
+#include "hostkit/device/in_process_transport.hpp"
+#include "hostkit/session/device_link.hpp"
+#include "hostkit/session/hart_channel.hpp"
 #include "hostkit/method_runtime.hpp"
 
 namespace methods_test {

@@ -8,10 +8,10 @@
 #include <set>
 
 #include "hostkit/device/simulated_transmitter.hpp"
-#include "hostkit/device/transport.hpp"
-#include "hostkit/hart/device_link.hpp"
+#include "hostkit/device/in_process_transport.hpp"
+#include "hostkit/session/device_link.hpp"
 #include "hostkit/host.hpp"
-#include "hostkit/monitor.hpp"
+#include "hostkit/session/monitor.hpp"
 #include "resident.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "host_test.hpp"
 #include "hostkit/driver.hpp"
 #include "hostkit/entries.hpp"
-#include "hostkit/excerpt.hpp"
+#include "hostkit/base/excerpt.hpp"
 #include "hostkit/values.hpp"
 
 namespace {

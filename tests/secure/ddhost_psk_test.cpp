@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "hostkit/hart/psk.hpp"
+#include "hostkit/wire/psk.hpp"
 
 namespace {
 

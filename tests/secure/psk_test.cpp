@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "hostkit/hart/psk.hpp"
+#include "hostkit/wire/psk.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "hostkit/device/simulated_transmitter.hpp"
-#include "hostkit/hart/tls_psk.hpp"
+#include "hostkit/wire/tls_psk.hpp"
 #include "hostkit/link/hart_ip_link.hpp"
 #include "hostkit/link/hart_ip_server.hpp"
 #include "loopback.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "hostkit/hart/tls_psk.hpp"
+#include "hostkit/wire/tls_psk.hpp"
 #include "loopback.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-// What every variable builder does the same way: type descriptions, class flags, validity
+// What every variable builder does the same way: type specs, class flags, validity
 // steps, and what the whole model leaves unlabelled.
 #include <set>
 
@@ -10,7 +10,7 @@ namespace {
 
 using VariableBuilder = VariablesTest;
 
-TEST_F(VariableBuilder, FloatAndSignedGetANewTypeDescriptionPerBuildOthersKeepTheirOwn) {
+TEST_F(VariableBuilder, FloatAndSignedGetANewTypeSpecPerBuildOthersKeepTheirOwn) {
   std::size_t fresh_per_build = 0;
   for (const auto& name : host_->Names(Kind::Variable)) {
     SCOPED_TRACE(name);

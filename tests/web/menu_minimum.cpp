@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "hostkit/device/connection.hpp"
+#include "hostkit/session/connection.hpp"
 #include "hostkit/value_text.hpp"
 #include "read_cover.hpp"
 

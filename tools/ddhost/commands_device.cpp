@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "ddhost.hpp"
-#include "hostkit/device/connection.hpp"
+#include "hostkit/session/connection.hpp"
 #include "hostkit/entries.hpp"
 #include "hostkit/method_runtime.hpp"
-#include "hostkit/transfer.hpp"
+#include "hostkit/session/transfer.hpp"
 #include "hostkit/value_text.hpp"
 #include "hostkit/values.hpp"
 #include "qvs/hart/trace.hpp"

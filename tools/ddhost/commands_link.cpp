@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "ddhost.hpp"
-#include "hostkit/hart/psk.hpp"
-#include "hostkit/device/described_device.hpp"
+#include "hostkit/wire/psk.hpp"
+#include "hostkit/session/described_device.hpp"
 #include "hostkit/device/state_file.hpp"
-#include "hostkit/hart/identity.hpp"
+#include "hostkit/wire/identity.hpp"
 #include "hostkit/link/hart_ip_server.hpp"
 #include "hostkit/link/serial_link.hpp"
 

@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "ddhost.hpp"
-#include "hostkit/hart/psk.hpp"
+#include "hostkit/wire/psk.hpp"
 
 namespace ddhost {
 

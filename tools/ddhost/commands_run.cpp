@@ -13,9 +13,9 @@
 
 #include "ddhost.hpp"
 #include "hostkit/device/state_file.hpp"
-#include "hostkit/hart/device_link.hpp"
-#include "hostkit/hart/hart_channel.hpp"
-#include "hostkit/input_file.hpp"
+#include "hostkit/session/device_link.hpp"
+#include "hostkit/session/hart_channel.hpp"
+#include "hostkit/base/input_file.hpp"
 #include "hostkit/language.hpp"
 #include "hostkit/method_runtime.hpp"
 #include "hostkit/value_text.hpp"

@@ -9,8 +9,8 @@
 #include <iostream>
 
 #include "ddhost.hpp"
-#include "hostkit/monitor.hpp"
-#include "hostkit/status.hpp"
+#include "hostkit/session/monitor.hpp"
+#include "hostkit/session/status.hpp"
 #include "monitor_csv.hpp"
 
 namespace ddhost {

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "ddhost.hpp"
-#include "hostkit/hart/device_link.hpp"
+#include "hostkit/session/device_link.hpp"
 #include "hostkit/language.hpp"
 #include "hostkit/tree.hpp"
 #include "hostkit/value_text.hpp"

@@ -4,7 +4,7 @@
 #include <csignal>
 #include <iostream>
 
-#include "hostkit/hart/psk.hpp"
+#include "hostkit/wire/psk.hpp"
 #include "hostkit/link/byte_stream.hpp"
 
 #include "ddhost.hpp"

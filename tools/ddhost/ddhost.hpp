@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hostkit/device/connection.hpp"
+#include "hostkit/session/connection.hpp"
 #include "hostkit/host.hpp"
 #include "hostkit/language.hpp"
 #include "hostkit/model_json.hpp"

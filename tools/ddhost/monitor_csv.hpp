@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hostkit/monitor.hpp"
+#include "hostkit/session/monitor.hpp"
 
 namespace ddhost {
 

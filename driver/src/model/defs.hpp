@@ -56,6 +56,12 @@ struct Condition {
 
 using TypeCode = qvs::hart::TypeCode;
 
+// Status classes a bit entry switches on (up to three, in order); kNoStatus fills the rest.
+using enum qvs::hart::StatusClass;
+inline constexpr auto kNoStatus = static_cast<hart::StatusClass>(-1);
+using StatusCodes = std::array<hart::StatusClass, 3>;
+inline constexpr StatusCodes kNoStatusCodes = {kNoStatus, kNoStatus, kNoStatus};
+
 enum class LimitKind : std::uint8_t { None, Integer, Real, ByDistanceUnit };
 
 // A minimum or maximum: fixed (integer or double), or chosen by the distance unit: the meter
@@ -116,7 +122,7 @@ struct EntryDef {
   Text pattern = {};
   Text help = {};
   Text table = {};
-  std::array<std::int8_t, 3> status = {-1, -1, -1};  // status codes switched on, in order; -1 ends
+  StatusCodes status = kNoStatusCodes;  // status codes switched on, in order; kNoStatus ends
   OutputClassDef output = {};
   const Condition* rule = nullptr;
   std::span<const EntryDef> only_if = {};
@@ -133,7 +139,7 @@ constexpr EntryDef Import(Text table, std::int32_t value) {
   return {.kind = EntryKind::Import, .value = value, .table = table};
 }
 constexpr EntryDef ImportAll(Text table) { return {.kind = EntryKind::ImportAll, .table = table}; }
-constexpr EntryDef Bit(std::int32_t mask, Text description, std::array<std::int8_t, 3> status = {-1, -1, -1},
+constexpr EntryDef Bit(std::int32_t mask, Text description, StatusCodes status = kNoStatusCodes,
                        OutputClassDef output = {}) {
   return {.kind = EntryKind::Bit, .mask = mask, .description = description, .status = status, .output = output};
 }

@@ -16,11 +16,11 @@ inline constexpr EntryDef kResponseCodeEntries[] = {
 
 // Only the five error bits get an entry; 0x01, 0x04 and 0x80 have none.
 inline constexpr EntryDef kCommStatusEntries[] = {
-    Bit(0x02, "Buffer overflow|fr|Débordement tampon|de|Pufferüberlauf|kt|baltufwa- o-ba-huro-", {0, 9, -1}),
-    Bit(0x08, "Longitudinal parity error|fr|Erreur parité longitudinale|de|Längsparitätsfehler", {0, 9, -1}),
-    Bit(0x10, "Framing error|fr|Erreur trame|de|Formfehler|kt|hure-mu era-", {0, 9, -1}),
-    Bit(0x20, "Overrun error|fr|Erreur cadence|de|Ueberlauffehler|kt|o-ba-rann era-", {0, 9, -1}),
-    Bit(0x40, "Vertical parity error|fr|Erreur parité verticale|de|Vertikalparitätsfehl", {0, 9, -1}),
+    Bit(0x02, "Buffer overflow|fr|Débordement tampon|de|Pufferüberlauf|kt|baltufwa- o-ba-huro-", {kHardwareStatus, kCorrectableStatus, kNoStatus}),
+    Bit(0x08, "Longitudinal parity error|fr|Erreur parité longitudinale|de|Längsparitätsfehler", {kHardwareStatus, kCorrectableStatus, kNoStatus}),
+    Bit(0x10, "Framing error|fr|Erreur trame|de|Formfehler|kt|hure-mu era-", {kHardwareStatus, kCorrectableStatus, kNoStatus}),
+    Bit(0x20, "Overrun error|fr|Erreur cadence|de|Ueberlauffehler|kt|o-ba-rann era-", {kHardwareStatus, kCorrectableStatus, kNoStatus}),
+    Bit(0x40, "Vertical parity error|fr|Erreur parité verticale|de|Vertikalparitätsfehl", {kHardwareStatus, kCorrectableStatus, kNoStatus}),
 };
 
 // Output classes: kind 0 for a process outside the operating limits, kind 2 for the analog
@@ -31,13 +31,13 @@ inline constexpr EntryDef kDeviceStatusEntries[] = {
         "|fr|Variable primaire hors limites"
         "|de|Prozeß der Hauptvariablen ist außerhalb des Arbeitsbereiches des Feldgeräts"
         "|kt|purosesuno itizinyuuryokuga fwi-rudodebaisuno opere-thinngurimiltutowo koeteimasu",
-        {-1, -1, -1}, OutputClassDef{.kind = 0, .bad = true}),
+        kNoStatusCodes, OutputClassDef{.kind = 0, .bad = true}),
     Bit(0x02,
         "Process applied to the non-primary variable is outside the operating limits of the field device"
         "|fr|Variable non primaire hors lim."
         "|de|Prozeß der Nebenvariablen ist außerhalb des Arbeitsbereiches des Feldgeräts"
         "|kt|purosesuno itiziigainonyuuryokuga fwi-rudodebaisuno opere-thinngurimiltutowo koeteimasu",
-        {-1, -1, -1}, OutputClassDef{.kind = 0, .bad = true}),
+        kNoStatusCodes, OutputClassDef{.kind = 0, .bad = true}),
     Bit(0x04,
         "Analog output 1 and its digital representation are outside the operating range limits, and not "
         "responding to input"
@@ -45,37 +45,37 @@ inline constexpr EntryDef kDeviceStatusEntries[] = {
         "|de|Analogausgang 1 und der digitale Wert sind außerhalb Meßbereich, keine Reaktion auf Eingangswert"
         "|kt|anarogusyuturyoku1to dezitaruhyouziga opere-thinngurennzirimiltutowo koeteimasu, "
         "nyuuryokuni outousimasenn",
-        {-1, -1, -1}, OutputClassDef{.kind = 2, .bad = true}),
+        kNoStatusCodes, OutputClassDef{.kind = 2, .bad = true}),
     Bit(0x08,
         "Analog output 1 and its digital representation are in fixed mode, and not responsive to input changes"
         "|fr|Var prim & sortie analog 1 const"
         "|de|Analogausgang 1 und der digitale Wert sind auf Festwert, keine Uebereinstimmung mit Eingangswert"
         "|kt|anarogusyuturyoku1to dezitaruhyouziga koteimo-doni naltuteimasu, nyuuryokuga hennkasitemo "
         "outousimasenn",
-        {-1, -1, -1}, OutputClassDef{.kind = 2, .fixed = true}),
+        kNoStatusCodes, OutputClassDef{.kind = 2, .fixed = true}),
     Bit(0x10,
         "Field device has more status available"
         "|fr|Il y a d'autres infos d'état"
         "|de|Feldgerät hat mehr Statusinformationen"
         "|kt|fwi-rudodebaisuniha madasute-tasuga nokoltuteimasu",
-        {13, -1, -1}),
+        {kMoreStatus, kNoStatus, kNoStatus}),
     Bit(0x20,
         "A reset or self test of the field device has occurred, or power has been removed and reapplied"
         "|fr|Démarrage initial"
         "|de|Feldgerät Kaltstart oder Selbsttest erfolgt, bzw.Energiezufuhr war unterbrochen"
         "|kt|fwi-rudodebaisuwo riseltutomataha seruhutesutosuruka, denngennwo irenaositekudasai",
-        {5, -1, -1}),
+        {kMiscStatus, kNoStatus, kNoStatus}),
     Bit(0x40,
         "A modification has been made to the configuration of the field device"
         "|fr|La configuration a changé"
         "|de|Feldgerät Konfiguration wurde verändert",
-        {5, 15, -1}),
+        {kMiscStatus, kIgnoreInTemporaryMasterStatus, kNoStatus}),
     Bit(0x80,
         "Field device has malfunctioned due to a hardware error or failure"
         "|fr|Mauvais fonctionnement instr."
         "|de|Fehlfunktion Feldgerät: Gerätefehler oder Ausfall"
         "|kt|fwi-rudodebaisuha ha-dowheaera- mataha kosyounotame seizyounidousasimasenn",
-        {13, -1, -1}),
+        {kMoreStatus, kNoStatus, kNoStatus}),
 };
 
 inline constexpr EntryDef kManufacturerIdEntries[] = {
@@ -132,42 +132,42 @@ inline constexpr EntryDef kBurstModeSelectEntries[] = {
 // Device-specific status bytes: every bit gets an entry, spare bits included, so the host
 // shows a complete byte. The texts are fixed-width and keep their padding.
 inline constexpr EntryDef kXmtrSpecificStatus0Entries[] = {
-    Bit(0x01, "111: Error:RAM       |049111: Fehler:RAM     ", {0, -1, -1}),
-    Bit(0x02, "112: Error:RAM       |049112: Fehler:RAM     ", {0, -1, -1}),
-    Bit(0x04, "113: Error:EPROM     |049113: Fehler:EPROM   ", {0, -1, -1}),
-    Bit(0x08, "114: Error:EEPROM    |049114: Fehler:EEPROM  ", {0, -1, -1}),
-    Bit(0x10, "115: Hardware Error  |049115: Hardware Fehler", {0, -1, -1}),
-    Bit(0x20, "106: Download Running|049106: Download aktiv ", {0, -1, -1}),
+    Bit(0x01, "111: Error:RAM       |049111: Fehler:RAM     ", {kHardwareStatus, kNoStatus, kNoStatus}),
+    Bit(0x02, "112: Error:RAM       |049112: Fehler:RAM     ", {kHardwareStatus, kNoStatus, kNoStatus}),
+    Bit(0x04, "113: Error:EPROM     |049113: Fehler:EPROM   ", {kHardwareStatus, kNoStatus, kNoStatus}),
+    Bit(0x08, "114: Error:EEPROM    |049114: Fehler:EEPROM  ", {kHardwareStatus, kNoStatus, kNoStatus}),
+    Bit(0x10, "115: Hardware Error  |049115: Hardware Fehler", {kHardwareStatus, kNoStatus, kNoStatus}),
+    Bit(0x20, "106: Download Running|049106: Download aktiv ", {kHardwareStatus, kNoStatus, kNoStatus}),
     // The German piece reads 121 in the device's own text; passed as it is.
-    Bit(0x40, "116: Download Error  |049121: Download Fehler", {0, -1, -1}),
+    Bit(0x40, "116: Download Error  |049121: Download Fehler", {kHardwareStatus, kNoStatus, kNoStatus}),
     SpareBit(0x80),
 };
 
 inline constexpr EntryDef kXmtrSpecificStatus1Entries[] = {
-    Bit(0x01, "121: Current Output 1: Not Calibrated|049121: Stromausgang 1: nicht abgeglichen", {4, -1, -1}),
-    Bit(0x02, "123: Not Used|049123: Nicht benutzt", {4, -1, -1}),
-    Bit(0x04, "124: Z-Distance Not Calibrated|049124: Z-Distanz nicht abgeglichen", {4, -1, -1}),
-    Bit(0x08, "613: Operating Mode Simulation Device Test|049613: Betriebsart Simulation Geraete_Test", {3, -1, -1}),
-    Bit(0x10, "501: Type Of Antenna Not Selected|049501: Antennentyp nicht gewaehlt", {4, -1, -1}),
-    Bit(0x20, "602: Linearization Failure|049602: Linearisierung fehlerhaft", {4, -1, -1}),
-    Bit(0x40, "231: Sensor Failed|049231: Ausfall Sensor", {0, -1, -1}),
-    Bit(0x80, "641: Too Low Or No Echo|049641: Kein Echo", {2, 7, 9}),
+    Bit(0x01, "121: Current Output 1: Not Calibrated|049121: Stromausgang 1: nicht abgeglichen", {kDataStatus, kNoStatus, kNoStatus}),
+    Bit(0x02, "123: Not Used|049123: Nicht benutzt", {kDataStatus, kNoStatus, kNoStatus}),
+    Bit(0x04, "124: Z-Distance Not Calibrated|049124: Z-Distanz nicht abgeglichen", {kDataStatus, kNoStatus, kNoStatus}),
+    Bit(0x08, "613: Operating Mode Simulation Device Test|049613: Betriebsart Simulation Geraete_Test", {kModeStatus, kNoStatus, kNoStatus}),
+    Bit(0x10, "501: Type Of Antenna Not Selected|049501: Antennentyp nicht gewaehlt", {kDataStatus, kNoStatus, kNoStatus}),
+    Bit(0x20, "602: Linearization Failure|049602: Linearisierung fehlerhaft", {kDataStatus, kNoStatus, kNoStatus}),
+    Bit(0x40, "231: Sensor Failed|049231: Ausfall Sensor", {kHardwareStatus, kNoStatus, kNoStatus}),
+    Bit(0x80, "641: Too Low Or No Echo|049641: Kein Echo", {kProcessStatus, kStateStatus, kCorrectableStatus}),
 };
 
 inline constexpr EntryDef kXmtrSpecificStatus2Entries[] = {
-    Bit(0x01, "651: Too Much Build-Up On Antenna|049651: Produktansatz auf der Antenne zu gross", {2, 7, 9}),
-    Bit(0x02, "511: Factory TDT Not Stored|049511: Werks-TDT nicht gespeichert", {4, -1, -1}),
-    Bit(0x04, "643: Level Within Safety Distance|049643: Fuellstand im Sicherheitsabstand", {2, 7, 9}),
-    Bit(0x08, "233: Check Electronics|049233: Elektronik pruefen", {0, -1, -1}),
-    Bit(0x10, "621: Device Test Service|049621: Geraete-Test Service", {2, 7, 9}),
-    Bit(0x20, "512: Ready For Recording TDT|049512: Bereit zur TDT-Aufnahme", {4, -1, -1}),
+    Bit(0x01, "651: Too Much Build-Up On Antenna|049651: Produktansatz auf der Antenne zu gross", {kProcessStatus, kStateStatus, kCorrectableStatus}),
+    Bit(0x02, "511: Factory TDT Not Stored|049511: Werks-TDT nicht gespeichert", {kDataStatus, kNoStatus, kNoStatus}),
+    Bit(0x04, "643: Level Within Safety Distance|049643: Fuellstand im Sicherheitsabstand", {kProcessStatus, kStateStatus, kCorrectableStatus}),
+    Bit(0x08, "233: Check Electronics|049233: Elektronik pruefen", {kHardwareStatus, kNoStatus, kNoStatus}),
+    Bit(0x10, "621: Device Test Service|049621: Geraete-Test Service", {kProcessStatus, kStateStatus, kCorrectableStatus}),
+    Bit(0x20, "512: Ready For Recording TDT|049512: Bereit zur TDT-Aufnahme", {kDataStatus, kNoStatus, kNoStatus}),
     SpareBit(0x40),
     SpareBit(0x80),
 };
 
 inline constexpr EntryDef kXmtrSpecificStatus3Entries[] = {
     Bit(0x01, "520: Calibration Mode For Transmission Measurement|049520: Kalibrationsmode fuer Transmissionsmessung",
-        {3, -1, -1}),
+        {kModeStatus, kNoStatus, kNoStatus}),
     SpareBit(0x02), SpareBit(0x04), SpareBit(0x08), SpareBit(0x10), SpareBit(0x20), SpareBit(0x40), SpareBit(0x80),
 };
 

@@ -127,8 +127,8 @@ void AddBitWithStatus(const Ref<hart::ITypeSpec>& type_spec, const EntryDef& e) 
     output->SetFlag(hart::kBadOutput, e.output.bad);
     entry->StatusClasses()->OutputClasses()->Add(output);
   }
-  for (std::int8_t code : e.status)
-    if (code >= 0) entry->StatusClasses()->SetStatus(code, true);
+  for (hart::StatusClass code : e.status)
+    if (code != kNoStatus) entry->StatusClasses()->SetStatus(code, true);
   type_spec->AddBitEnumValue(e.mask, entry);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hostkit/failure.hpp"
+#include "hostkit/base/failure.hpp"
 #include "qvs/hart/comps.hpp"
 
 namespace hostkit {

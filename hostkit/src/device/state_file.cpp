@@ -7,18 +7,53 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <thread>
+#include <utility>
 
-#include "hostkit/input_file.hpp"
+#include "hostkit/base/excerpt.hpp"
+#include "hostkit/base/input_file.hpp"
+#include "parameters.hpp"
 
 namespace hostkit::device {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kStateFormat = 1;
+constexpr std::string_view kDeviceText = "Raduvex I / KZT 13x simulated transmitter";
+// The latest time a state may name (year 2286): later ones are no time the device can count from.
+constexpr double kLatestTime = 1e10;
+
+// How the state names the simulation sources.
+constexpr std::pair<SimulationSource, std::string_view> kSimulationSources[] = {
+    {SimulationSource::Level, "level"}, {SimulationSource::Volume, "volume"}, {SimulationSource::Current, "current"}};
+
+std::string_view SourceName(SimulationSource source) {
+  for (const auto& [s, name] : kSimulationSources)
+    if (s == source) return name;
+  return {};
+}
+
+// Numbers in messages: 37, 0.5, -19999.
+std::string Num(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  return Json(v).dump();
+}
+
+// The whole-number range an integer parameter's size allows.
+std::pair<double, double> SizeRange(const Parameter& p) {
+  double span = std::ldexp(1.0, 8 * p.size);
+  if (p.kind == Kind::Signed) return {-span / 2, span / 2 - 1};
+  return {0, span - 1};
+}
 
 std::string Reason(int error) { return error == EACCES ? "permission denied" : std::strerror(error); }
 
@@ -86,7 +121,7 @@ void WriteStateText(const std::string& path, const std::string& text) {
   SyncFolder(folder);
 }
 
-std::string StateText(const SimulatedTransmitter& device) { return device.SaveState().dump(2) + "\n"; }
+std::string StateText(const SimulatedTransmitter& device) { return SaveState(device).dump(2) + "\n"; }
 
 std::shared_ptr<SimulatedTransmitter> FromText(const std::string& text, const std::string& path, Clock clock) {
   auto device = std::make_shared<SimulatedTransmitter>(std::move(clock));
@@ -96,7 +131,7 @@ std::shared_ptr<SimulatedTransmitter> FromText(const std::string& text, const st
   } catch (const InputRefused& e) {
     throw StateError(e.what());
   }
-  device->LoadState(state, path);
+  LoadState(*device, state, path);
   return device;
 }
 
@@ -125,6 +160,146 @@ class StateFileTransport final : public Transport {
 };
 
 }  // namespace
+
+// ---- the state as JSON ----
+
+Json SaveState(const SimulatedTransmitter& device) {
+  const TransmitterState& s = device.State();
+  Json parameters = Json::object();
+  // The table's names are unique: each is appended in the table's order, without the search by
+  // name that makes operator[] on an ordered object linear in its size.
+  auto& ordered = parameters.get_ref<Json::object_t&>();
+  ordered.reserve(Parameters().size());
+  for (const auto& p : Parameters()) {
+    if (p.Measured()) continue;
+    std::string name(p.name);
+    if (p.IsText()) {
+      ordered.emplace_back(name, s.texts[Row(p.id)]);
+    } else if (p.kind == Kind::Float) {
+      ordered.emplace_back(name, s.numbers[Row(p.id)]);
+    } else {
+      ordered.emplace_back(name, static_cast<std::int64_t>(s.numbers[Row(p.id)]));
+    }
+  }
+  Json state;
+  state["device"] = kDeviceText;
+  state["format"] = kStateFormat;
+  state["configuration_changed"] = s.configuration_changed;
+  state["simulation_source"] = SourceName(s.simulation_source);
+  state["process"] = {{"mean_level_m", s.mean_level}, {"swing_m", s.swing}, {"period_s", s.period}};
+  state["recording_started"] = s.recording_started ? Json(*s.recording_started) : Json(nullptr);
+  state["parameters"] = std::move(parameters);
+  return state;
+}
+
+void LoadState(SimulatedTransmitter& device, const nlohmann::json& state, const std::string& origin) {
+  auto fail = [&](const std::string& what) { return StateError(origin + ": " + what); };
+  if (!state.is_object()) throw fail("the state must be a JSON object");
+  for (const auto& [key, value] : state.items()) {
+    static constexpr std::string_view kKeys[] = {"device", "format", "configuration_changed", "simulation_source",
+                                                 "process", "recording_started", "parameters"};
+    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
+      throw fail("unknown key '" + Excerpt(key) + "'");
+  }
+  if (state.contains("format") && state["format"] != kStateFormat)
+    throw fail("state format " + Excerpt(state["format"].dump()) + " is not " + std::to_string(kStateFormat));
+  if (state.contains("device") && state["device"] != kDeviceText)
+    throw fail("'device' is " + Excerpt(state["device"].dump()) + ", not \"" + std::string(kDeviceText) + "\"");
+  TransmitterState next = device.State();
+
+  if (state.contains("configuration_changed")) {
+    if (!state["configuration_changed"].is_boolean()) throw fail("'configuration_changed' must be true or false");
+    next.configuration_changed = state["configuration_changed"].get<bool>();
+  }
+  if (state.contains("simulation_source")) {
+    const auto& s = state["simulation_source"];
+    auto known = std::find_if(std::begin(kSimulationSources), std::end(kSimulationSources),
+                              [&](const auto& source) { return s.is_string() && s == source.second; });
+    if (known == std::end(kSimulationSources))
+      throw fail("'simulation_source' must be \"level\", \"volume\" or \"current\"");
+    next.simulation_source = known->first;
+  }
+  if (state.contains("recording_started")) {
+    const auto& r = state["recording_started"];
+    if (r.is_null()) {
+      next.recording_started.reset();
+    } else if (r.is_number()) {
+      next.recording_started = r.get<double>();
+      if (!(*next.recording_started >= 0 && *next.recording_started <= kLatestTime))
+        throw fail("'recording_started' = " + r.dump() + " is no time the device can count from (0 to " +
+                   Num(kLatestTime) + " s)");
+    } else {
+      throw fail("'recording_started' must be a time in seconds or null");
+    }
+  }
+  if (state.contains("process")) {
+    const auto& pr = state["process"];
+    if (!pr.is_object()) throw fail("'process' must be an object");
+    for (const auto& [key, value] : pr.items()) {
+      if (key != "mean_level_m" && key != "swing_m" && key != "period_s")
+        throw fail("unknown key 'process." + Excerpt(key) + "'");
+    }
+    auto number = [&](const char* key, double& out, double low, double high) {
+      if (!pr.contains(key)) return;
+      if (!pr[key].is_number()) throw fail(std::string("process '") + key + "' must be a number");
+      double v = pr[key].get<double>();
+      if (!(v >= low && v <= high))
+        throw fail(std::string("process '") + key + "' = " + pr[key].dump() + " is outside " + Num(low) + " to " +
+                   Num(high));
+      out = v;
+    };
+    number("mean_level_m", next.mean_level, 0, 37);
+    number("swing_m", next.swing, 0, 10);
+    number("period_s", next.period, 1, 1e6);
+  }
+  if (state.contains("parameters")) {
+    const auto& params = state["parameters"];
+    if (!params.is_object()) throw fail("'parameters' must be an object");
+    for (const auto& [name, value] : params.items()) {
+      const Parameter* p = FindParameter(name);
+      if (!p) throw fail("unknown parameter '" + Excerpt(name) + "'");
+      if (p->Measured()) throw fail("parameter '" + name + "' is measured by the device and cannot be set");
+      std::string where = "parameter '" + name + "'";
+      if (p->IsText()) {
+        if (!value.is_string()) throw fail(where + " must be a text");
+        try {
+          next.texts[Row(p->id)] = p->kind == Kind::Date
+                                       ? (comm::ParseDate(value.get<std::string>()), value.get<std::string>())
+                                       : comm::NormalizeAscii(value.get<std::string>(), p->size);
+        } catch (const comm::CodecError& e) {
+          throw fail(where + ": " + e.what());
+        }
+        continue;
+      }
+      if (!value.is_number()) throw fail(where + " must be a number");
+      double v = value.get<double>();
+      if (p->kind == Kind::Float && !(std::fabs(v) <= std::numeric_limits<float>::max()))
+        throw fail(where + " = " + value.dump() + " does not fit the device's 4-byte float");
+      if (p->kind != Kind::Float) {
+        auto [low, high] = SizeRange(*p);
+        if (v != std::floor(v) || v < low || v > high)
+          throw fail(where + " = " + value.dump() + " is not a whole number that fits " + std::to_string(p->size) +
+                     (p->size == 1 ? " byte" : " bytes"));
+      }
+      if (!p->choices.empty() && std::find(p->choices.begin(), p->choices.end(), static_cast<int>(v)) == p->choices.end())
+        throw fail(where + " = " + value.dump() + " is not one of the values the device knows");
+      if ((!std::isnan(p->max) && v > p->max) || (!std::isnan(p->min) && v < p->min)) {
+        std::string range = (std::isnan(p->min) ? std::string("-") : Num(p->min)) + " to " +
+                            (std::isnan(p->max) ? std::string("-") : Num(p->max));
+        throw fail(where + " = " + value.dump() + " is outside " + range +
+                   (p->unit == Unit::Distance ? " (meters)" : ""));
+      }
+      next.numbers[Row(p->id)] = v;
+    }
+  }
+  device.SetState(std::move(next));
+}
+
+Json SimulatedTransmitter::SaveState() const { return device::SaveState(*this); }
+
+void SimulatedTransmitter::LoadState(const nlohmann::json& state, const std::string& origin) {
+  device::LoadState(*this, state, origin);
+}
 
 std::string DefaultStatePath() {
   const char* state = std::getenv("XDG_STATE_HOME");

@@ -1,6 +1,6 @@
 #include "hostkit/link/hart_ip_link.hpp"
 
-#include "hostkit/hart/tls_psk.hpp"
+#include "hostkit/wire/tls_psk.hpp"
 
 #include <netdb.h>
 #include <sys/socket.h>

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hostkit/hart/tls_psk.hpp"
+#include "hostkit/wire/tls_psk.hpp"
 #include "hostkit/link/hart_ip_link.hpp"
 
 namespace hostkit::link {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "hostkit/status.hpp"
+#include "hostkit/session/status.hpp"
 #include "monitor_csv.hpp"
 
 namespace ddhost::web {

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "events.hpp"
-#include "hostkit/monitor.hpp"
+#include "hostkit/session/monitor.hpp"
 #include "web_device.hpp"
 
 namespace ddhost::web {

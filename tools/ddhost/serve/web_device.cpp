@@ -10,11 +10,11 @@
 #include <sstream>
 
 #include "hostkit/entries.hpp"
-#include "hostkit/hart/frame.hpp"
-#include "hostkit/hart/hart_ip.hpp"
+#include "hostkit/wire/frame.hpp"
+#include "hostkit/wire/hart_ip.hpp"
 #include "hostkit/method_runtime.hpp"
 #include "hostkit/routes.hpp"
-#include "hostkit/transfer.hpp"
+#include "hostkit/session/transfer.hpp"
 #include "hostkit/value_text.hpp"
 #include "hostkit/values.hpp"
 

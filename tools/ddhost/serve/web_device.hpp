@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "hostkit/device/connection.hpp"
+#include "hostkit/session/connection.hpp"
 #include "hostkit/host.hpp"
 #include "hostkit/language.hpp"
 #include "hostkit/model_json.hpp"
-#include "hostkit/status.hpp"
+#include "hostkit/session/status.hpp"
 
 namespace ddhost::web {
 

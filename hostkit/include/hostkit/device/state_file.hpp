@@ -9,8 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "hostkit/device/simulated_transmitter.hpp"
-#include "hostkit/device/transport.hpp"
+#include "hostkit/device/in_process_transport.hpp"
 
 namespace hostkit::device {
 
@@ -24,6 +26,13 @@ class DeviceBusy : public HostFailure {
  public:
   using HostFailure::HostFailure;
 };
+
+// The device's state as JSON: the configuration in the parameter table's order, numbers as the
+// device keeps them (whole numbers for integer parameters), the process and the recording.
+nlohmann::ordered_json SaveState(const SimulatedTransmitter& device);
+// The reverse: every key and value is checked against the parameter table, and StateError names
+// `origin` and what is wrong; nothing changes when it throws. Keys left out keep their values.
+void LoadState(SimulatedTransmitter& device, const nlohmann::json& state, const std::string& origin);
 
 // $XDG_STATE_HOME/ddhost/device.json, else ~/.local/state/ddhost/device.json.
 std::string DefaultStatePath();

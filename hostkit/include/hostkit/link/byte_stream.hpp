@@ -1,6 +1,6 @@
 // The links' errors and waits, and the byte stream of a serial line. Sockets are
 // comm::SocketStream and an encrypted session comm::TlsPskStream: all are comm::ByteStream
-// (hostkit/hart/byte_stream.hpp), which the HART-IP message framing reads, so an encrypted
+// (hostkit/wire/byte_stream.hpp), which the HART-IP message framing reads, so an encrypted
 // session slides under it unchanged.
 #pragma once
 
@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "hostkit/hart/byte_stream.hpp"
-#include "hostkit/hart/codec.hpp"
+#include "hostkit/wire/byte_stream.hpp"
+#include "hostkit/wire/codec.hpp"
 
 namespace hostkit::link {
 

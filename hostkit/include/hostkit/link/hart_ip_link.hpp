@@ -12,10 +12,10 @@
 #include <thread>
 #include <utility>
 
-#include "hostkit/device/transport.hpp"
-#include "hostkit/hart/frame.hpp"
-#include "hostkit/hart/hart_ip.hpp"
-#include "hostkit/hart/psk.hpp"
+#include "hostkit/link/transport.hpp"
+#include "hostkit/wire/frame.hpp"
+#include "hostkit/wire/hart_ip.hpp"
+#include "hostkit/wire/psk.hpp"
 #include "hostkit/link/byte_stream.hpp"
 
 namespace hostkit::link {
@@ -162,7 +162,7 @@ class HartIpSession {
 };
 
 // The transport of a host over a HART-IP session.
-class HartIpTransport final : public device::Transport {
+class HartIpTransport final : public link::Transport {
  public:
   HartIpTransport(std::shared_ptr<HartIpSession> session, std::string name)
       : session_(std::move(session)), name_(std::move(name)) {}

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "hostkit/hart/hart_ip.hpp"
-#include "hostkit/hart/psk.hpp"
+#include "hostkit/wire/hart_ip.hpp"
+#include "hostkit/wire/psk.hpp"
 #include "hostkit/link/byte_stream.hpp"
 
 namespace hostkit::link {

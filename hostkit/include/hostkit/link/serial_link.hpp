@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "hostkit/device/transport.hpp"
-#include "hostkit/hart/frame.hpp"
+#include "hostkit/link/transport.hpp"
+#include "hostkit/wire/frame.hpp"
 #include "hostkit/link/byte_stream.hpp"
 
 namespace hostkit::link {
@@ -47,7 +47,7 @@ std::unique_ptr<FileStream> OpenSerialLine(const std::string& path, int baud);
 // Bit rates termios knows; false for others.
 bool KnownBaud(int baud);
 
-class SerialTransport final : public device::Transport {
+class SerialTransport final : public link::Transport {
  public:
   explicit SerialTransport(SerialOptions options);  // LinkError when the line cannot be opened
   std::optional<Bytes> Exchange(ByteView request) override;

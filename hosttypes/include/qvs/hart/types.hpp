@@ -1,9 +1,14 @@
 // QVSHartTypes: the host's item model as drivers and hosts see it.
 //
-// Operation names are the host's own. A settable property is a getter Name() and a setter
-// SetName(value); data items, transactions, response codes and commands keep the host's older
-// form, a setter with the getter's name (Code(code), Number(number)). Getters that the host uses to read back what a driver set return std::optional where an
-// attribute that was never set must stay distinguishable from an empty one.
+// Operation names are the host's own. A property has a getter Name() and a setter; the setter is
+// SetName(value) except for the host's older ones, which take the getter's name (Name(value)):
+// IDataItem ConstantValue, Mask, IsInfo, IsIndex; ITransaction Number; IResponseCode Code, Type,
+// Description, Help; ICommand Number, Operation. contract.def has a row for every property with
+// both names. Some setters take more than the value: keyed ones (SetClass(code, on),
+// SetHandling(code, on), SetMinValue(index, value), ...) and a few that carry two numbers the
+// host ignores (SetReference(reference, a, b), SetPrimaryActions(list, a, b)). Getters that the
+// host uses to read back what a driver set return std::optional where an attribute that was never
+// set must stay distinguishable from an empty one.
 // Lists take Add(item, before, after): 0 and 0 append, before n (1-based) inserts in front of the
 // n-th item, after n inserts behind it. Item(i) is 0-based.
 #pragma once
@@ -640,87 +645,18 @@ class IMethodRuntime : public virtual IObject {
 // ---- creation -------------------------------------------------------------------------------
 
 // Creates a new, empty host object of the given interface (the host's plain constructor).
-// Defined for every creatable kind: IItemReference, IItemReferenceList, IReferenceSet,
-// IClassFlags, IMethodClassFlags, ITypeSpec, IEnumValue, IBitEnumValue, IStatusClasses,
-// IOutputClassList, IOutputClass, IIndexValueList, IVariable, IElement, IElementList,
-// IReferenceArray, IMember, IMemberList, ICollectionItem, IDataItem, IDataItemList,
-// ITransaction, ITransactionList, IResponseCode, IResponseCodeList, ICommand, IReferenceList,
-// IMenuItemList, IMenu, IMethod, IRefreshRelation, IUnitRelation, IItemCollection, IErrorLog,
-// IGeneralCollection, IByteArray.
+// Defined for every creatable kind, a row of contract.def (QVS_..._KIND).
 template <class I>
 Ref<I> New();
-template <>
-Ref<IItemReference> New<IItemReference>();
-template <>
-Ref<IItemReferenceList> New<IItemReferenceList>();
-template <>
-Ref<IReferenceSet> New<IReferenceSet>();
-template <>
-Ref<IClassFlags> New<IClassFlags>();
-template <>
-Ref<IMethodClassFlags> New<IMethodClassFlags>();
-template <>
-Ref<ITypeSpec> New<ITypeSpec>();
-template <>
-Ref<IEnumValue> New<IEnumValue>();
-template <>
-Ref<IBitEnumValue> New<IBitEnumValue>();
-template <>
-Ref<IStatusClasses> New<IStatusClasses>();
-template <>
-Ref<IOutputClassList> New<IOutputClassList>();
-template <>
-Ref<IOutputClass> New<IOutputClass>();
-template <>
-Ref<IIndexValueList> New<IIndexValueList>();
-template <>
-Ref<IVariable> New<IVariable>();
-template <>
-Ref<IElement> New<IElement>();
-template <>
-Ref<IElementList> New<IElementList>();
-template <>
-Ref<IReferenceArray> New<IReferenceArray>();
-template <>
-Ref<IMember> New<IMember>();
-template <>
-Ref<IMemberList> New<IMemberList>();
-template <>
-Ref<ICollectionItem> New<ICollectionItem>();
-template <>
-Ref<IDataItem> New<IDataItem>();
-template <>
-Ref<IDataItemList> New<IDataItemList>();
-template <>
-Ref<ITransaction> New<ITransaction>();
-template <>
-Ref<ITransactionList> New<ITransactionList>();
-template <>
-Ref<IResponseCode> New<IResponseCode>();
-template <>
-Ref<IResponseCodeList> New<IResponseCodeList>();
-template <>
-Ref<ICommand> New<ICommand>();
-template <>
-Ref<IReferenceList> New<IReferenceList>();
-template <>
-Ref<IMenuItemList> New<IMenuItemList>();
-template <>
-Ref<IMenu> New<IMenu>();
-template <>
-Ref<IMethod> New<IMethod>();
-template <>
-Ref<IRefreshRelation> New<IRefreshRelation>();
-template <>
-Ref<IUnitRelation> New<IUnitRelation>();
-template <>
-Ref<IItemCollection> New<IItemCollection>();
-template <>
-Ref<IErrorLog> New<IErrorLog>();
-template <>
-Ref<IGeneralCollection> New<IGeneralCollection>();
-template <>
-Ref<IByteArray> New<IByteArray>();
+#define QVS_DECLARE_NEW(INTERFACE) \
+  template <>                      \
+  Ref<INTERFACE> New<INTERFACE>();
+#define QVS_OBJECT_KIND(INTERFACE, ...) QVS_DECLARE_NEW(INTERFACE)
+#define QVS_LIST_KIND(INTERFACE, ...) QVS_DECLARE_NEW(INTERFACE)
+#define QVS_FLAG_KIND(INTERFACE, ...) QVS_DECLARE_NEW(INTERFACE)
+#define QVS_HOST_KIND(INTERFACE) QVS_DECLARE_NEW(INTERFACE)
+#include "qvs/hart/contract.def"
+#undef QVS_DECLARE_NEW
 
 // A new array of `count` Empty values, to pass by reference in a Variant.
 std::shared_ptr<VariantArray> NewVariantArray(std::size_t count);
