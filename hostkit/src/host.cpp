@@ -89,6 +89,15 @@ std::vector<std::string> Host::Names(Kind kind) const {
   return names;
 }
 
+std::array<std::vector<std::string>, kKindCount> Host::NamesByKind() const {
+  std::array<std::vector<std::string>, kKindCount> names;
+  for (std::int32_t i = 0, n = items_->Count(); i < n; ++i) {
+    auto reference = items_->ItemAt(i)->Reference();
+    if (auto kind = KindOfCode(reference->Kind())) names[static_cast<std::size_t>(*kind)].push_back(reference->Name());
+  }
+  return names;
+}
+
 Ref<hart::IDDItem> Host::Find(std::string_view name, std::int32_t kind) const {
   hart::Trace::Pause quiet;
   return items_->Find(name, kind);

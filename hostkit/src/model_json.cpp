@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "qvs/hart/trace.hpp"
 
@@ -17,19 +22,31 @@ using hart::Ref;
 namespace {
 
 // Writes JSON text exactly as Json::dump(2) writes the same value (two-blank indentation, keys in
-// the order written, numbers and escapes as nlohmann writes them), straight into a string: the
-// model's items are written from the host objects without building a Json tree first.
+// the order written, numbers and escapes as nlohmann writes them), straight into a buffer: the
+// model's items are written from the host objects without building a Json tree first. Each value
+// asks for room for all its bytes once and copies them in place, so a key with its separator and
+// indentation is one check for room and a few stores.
 class JsonWriter {
  public:
-  explicit JsonWriter(std::string& out)
-      : out_(out), serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ') {}
+  // `capacity`: the bytes to make room for at the start.
+  explicit JsonWriter(std::size_t capacity = 4096) {
+    levels_.reserve(16);
+    Grow(capacity);
+  }
+
+  // What is written so far (since the last Clear).
+  std::string_view Text() const { return {buffer_.get(), used_}; }
+  std::size_t Size() const { return used_; }
+  void Clear() { used_ = 0; }
 
   // A member's key: one of the writer's own names, which need no escapes.
   JsonWriter& Key(std::string_view key) {
-    Next();
-    out_.push_back('"');
-    out_.append(key);
-    out_.append("\": ");
+    char* p = Separate(key.size() + 4);
+    *p++ = '"';
+    std::memcpy(p, key.data(), key.size());
+    p += key.size();
+    std::memcpy(p, "\": ", 3);
+    used_ = static_cast<std::size_t>(p + 3 - buffer_.get());
     keyed_ = true;
     return *this;
   }
@@ -39,31 +56,26 @@ class JsonWriter {
   void EndArray() { Close(']'); }
 
   void Null() { Put("null"); }
-  void Bool(bool b) { Put(b ? "true" : "false"); }
+  void Bool(bool b) { b ? Put("true") : Put("false"); }
   template <class Enum, std::enable_if_t<std::is_enum_v<Enum>, int> = 0>
   void Number(Enum e) {
     Number(static_cast<std::underlying_type_t<Enum>>(e));
   }
   template <class Int, std::enable_if_t<std::is_integral_v<Int> && !std::is_same_v<Int, bool>, int> = 0>
   void Number(Int n) {
-    Next();
-    std::array<char, 24> digits;
-    auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
-    out_.append(digits.data(), end);
+    constexpr std::size_t kDigits = 24;
+    char* p = Separate(kDigits);
+    Done(std::to_chars(p, p + kDigits, n).ptr);
   }
   void Number(double x) {
-    Next();
-    if (!std::isfinite(x)) {
-      out_.append("null");
-      return;
-    }
-    std::array<char, 64> digits;
-    auto* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), x);
-    out_.append(digits.data(), end);
+    if (!std::isfinite(x)) return Null();
+    constexpr std::size_t kDigits = 64;  // nlohmann's own buffer for a number
+    char* p = Separate(kDigits);
+    Done(nlohmann::detail::to_chars(p, p + kDigits, x));
   }
   void String(std::string_view text) {
-    Next();
-    Quoted(text);
+    char* p = Separate(text.size() + 2);
+    Quoted(p, text);
   }
   template <class T>
   void Optional(const std::optional<T>& value) {
@@ -81,57 +93,127 @@ class JsonWriter {
   }
   // Any value, as Json::dump(2) writes it at this place.
   void Value(const Json& value) {
-    Next();
-    serializer_.dump(value, true, false, 2, Indent());
+    std::string text;
+    nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char, std::string>(text), ' ');
+    serializer.dump(value, true, false, 2, Indent());
+    Put(text);
   }
 
  private:
-  struct Level {
-    bool empty = true;
-  };
   // Bytes written as they are: printable ASCII but the quote and the backslash.
   static constexpr auto kPlain = [] {
     std::array<bool, 256> plain{};
     for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
     return plain;
   }();
-  // `text` in quotes, escaped as nlohmann escapes it.
-  void Quoted(std::string_view text) {
-    const std::size_t start = out_.size();
-    out_.push_back('"');
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+  // Whether none of the eight bytes at `s` needs an escape or a UTF-8 check (each test finds
+  // whether any byte matches, in all eight at once).
+  static bool EightPlain(const char* s) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+    std::uint64_t x;
+    std::memcpy(&x, s, sizeof x);
+    auto any_zero = [](std::uint64_t v) { return (v - kOnes) & ~v; };
+    const std::uint64_t below_blank = (x - kOnes * 0x20) & ~x;
+    return ((x | below_blank | any_zero(x ^ (kOnes * '"')) | any_zero(x ^ (kOnes * '\\'))) & kHigh) == 0;
+  }
+  // Blanks enough to indent most lines with one copy.
+  static constexpr std::size_t kBlankRun = 32;
+  // Room for `n` more bytes, and a blank run to spare (indentation is copied a run at a time).
+  char* Room(std::size_t n) {
+    if (capacity_ - used_ < n + kBlankRun) Grow(n + kBlankRun);
+    return buffer_.get() + used_;
+  }
+  [[gnu::noinline]] void Grow(std::size_t n) {
+    const std::size_t capacity = std::max(2 * capacity_, used_ + n + 4096);
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used_ > 0) std::memcpy(larger.get(), buffer_.get(), used_);
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
+  }
+  void Done(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+  // Before a value of at most `n` bytes: in an array or object, the separator and the
+  // indentation; after a key, nothing. Returns where the value goes, with room for it.
+  char* Separate(std::size_t n) {
+    if (keyed_) {
+      keyed_ = false;
+      return Room(n);
+    }
+    if (levels_.empty()) return Room(n);
+    const bool first = levels_.back();
+    levels_.back() = false;
+    char* p = Room(n + 2 + Indent());
+    if (!first) *p++ = ',';
+    p = Indented(p);
+    used_ = static_cast<std::size_t>(p - buffer_.get());
+    return p;
+  }
+  // A line break and the indentation of the current level at `p`, which has room for them.
+  char* Indented(char* p) const {
+    *p++ = '\n';
+    const unsigned indent = Indent();
+    static constexpr char kBlanks[kBlankRun + 1] = "                                ";
+    for (unsigned i = 0; i < indent; i += kBlankRun) std::memcpy(p + i, kBlanks, kBlankRun);
+    return p + indent;
+  }
+  // `text` in quotes at `p`, escaped as nlohmann escapes it; `p` has room for it unescaped.
+  void Quoted(char* p, std::string_view text) {
+    *p++ = '"';
+    std::size_t i = 0;
+    while (i + 8 <= text.size() && EightPlain(text.data() + i)) i += 8;
+    while (i < text.size() && kPlain[static_cast<unsigned char>(text[i])]) ++i;
+    std::memcpy(p, text.data(), i);
+    p += i;
+    if (i < text.size()) {
+      Done(p);
+      return Escaped(text, i);
+    }
+    *p = '"';
+    Done(p + 1);
+  }
+  // The rest of a quoted text from its first byte at `i` that is not plain, and the closing quote.
+  void Escaped(std::string_view text, std::size_t i) {
+    const std::size_t start = used_;
+    std::size_t plain = i;
+    for (; i < text.size(); ++i) {
       const auto c = static_cast<unsigned char>(text[i]);
       if (kPlain[c]) continue;
       if (c >= 0x80) {
         std::size_t length = Utf8Length(text.substr(i));
-        if (length == 0) {  // as nlohmann fails on it, naming the bad byte
-          out_.resize(start);
-          serializer_.dump(Json(std::string(text)), false, false, 0);
+        if (length == 0) {  // nlohmann fails on it, naming the bad byte: fail the same way
+          used_ = start;
+          std::string ignored;
+          nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char, std::string>(ignored),
+                                                        ' ');
+          serializer.dump(Json(std::string(text)), false, false, 0);
           return;
         }
         i += length - 1;
         continue;
       }
-      out_.append(text.substr(plain, i - plain));
+      Append(text.substr(plain, i - plain));
       plain = i + 1;
       switch (c) {
-        case '"': out_.append("\\\""); break;
-        case '\\': out_.append("\\\\"); break;
-        case '\b': out_.append("\\b"); break;
-        case '\f': out_.append("\\f"); break;
-        case '\n': out_.append("\\n"); break;
-        case '\r': out_.append("\\r"); break;
-        case '\t': out_.append("\\t"); break;
+        case '"': Append("\\\""); break;
+        case '\\': Append("\\\\"); break;
+        case '\b': Append("\\b"); break;
+        case '\f': Append("\\f"); break;
+        case '\n': Append("\\n"); break;
+        case '\r': Append("\\r"); break;
+        case '\t': Append("\\t"); break;
         default: {
           static constexpr char kHex[] = "0123456789abcdef";
           const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-          out_.append(escaped, sizeof escaped);
+          Append({escaped, sizeof escaped});
         }
       }
     }
-    out_.append(text.substr(plain));
-    out_.push_back('"');
+    Append(text.substr(plain));
+    Append("\"");
+  }
+  void Append(std::string_view bytes) {
+    char* p = Room(bytes.size());
+    std::memcpy(p, bytes.data(), bytes.size());
+    Done(p + bytes.size());
   }
   // The length of the well-formed UTF-8 sequence `text` starts with, 0 when it is none
   // (overlong forms, surrogates and code points past U+10FFFF are not well-formed).
@@ -160,46 +242,31 @@ class JsonWriter {
     return length;
   }
   unsigned Indent() const { return 2 * static_cast<unsigned>(levels_.size()); }
-  // Before a value: in an array, the separator and the indentation; after a key, nothing.
-  void Next() {
-    if (keyed_) {
-      keyed_ = false;
-      return;
-    }
-    if (levels_.empty()) return;
-    bool first = std::exchange(levels_.back().empty, false);
-    Break(first ? "\n" : ",\n");
-  }
-  // `separator`, then the indentation of the current level.
-  void Break(std::string_view separator) {
-    static constexpr std::string_view kBlanks = "                                                                ";
-    out_.append(separator);
-    for (unsigned rest = Indent(); rest > 0;) {
-      unsigned some = std::min<unsigned>(rest, kBlanks.size());
-      out_.append(kBlanks.substr(0, some));
-      rest -= some;
-    }
-  }
   void Put(std::string_view word) {
-    Next();
-    out_.append(word);
+    char* p = Separate(word.size());
+    std::memcpy(p, word.data(), word.size());
+    Done(p + word.size());
   }
   void Open(char bracket) {
-    Next();
-    out_.push_back(bracket);
-    levels_.push_back({});
+    char* p = Separate(1);
+    *p = bracket;
+    Done(p + 1);
+    levels_.push_back(true);
   }
   void Close(char bracket) {
-    bool empty = levels_.back().empty;
+    const bool empty = levels_.back();
     levels_.pop_back();
-    if (!empty) Break("\n");
-    out_.push_back(bracket);
+    char* p = Room(2 + Indent());
+    if (!empty) p = Indented(p);
+    *p = bracket;
+    Done(p + 1);
   }
 
-  std::string& out_;
+  std::unique_ptr<char[]> buffer_;  // written up to used_, the rest room to write into
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
   bool keyed_ = false;
-  std::vector<Level> levels_;
-  nlohmann::detail::serializer<Json> serializer_;
+  std::vector<char> levels_;  // per open object or array: nothing written in it yet
 };
 
 void WriteVariant(JsonWriter& w, const hart::Variant& value) {
@@ -549,20 +616,30 @@ void WriteNames(JsonWriter& w, const std::vector<std::string>& names) {
   w.EndArray();
 }
 
-void WriteCatalog(JsonWriter& w, Host& host) {
+// The registered names of every kind, taken from the host once for the catalog and the items.
+class KindNames {
+ public:
+  explicit KindNames(const Host& host) : names_(host.NamesByKind()) {}
+  const std::vector<std::string>& operator[](Kind kind) const { return names_[static_cast<std::size_t>(kind)]; }
+
+ private:
+  std::array<std::vector<std::string>, kKindCount> names_;
+};
+
+void WriteCatalog(JsonWriter& w, Host& host, const KindNames& names) {
   w.BeginObject();
   w.Key("variable");
-  WriteNames(w, host.Names(Kind::Variable));
+  WriteNames(w, names[Kind::Variable]);
   w.Key("command");
-  WriteNames(w, host.Names(Kind::Command));
+  WriteNames(w, names[Kind::Command]);
   w.Key("menu");
-  WriteNames(w, host.Names(Kind::Menu));
+  WriteNames(w, names[Kind::Menu]);
   w.Key("edit_display");
-  WriteNames(w, host.Names(Kind::EditDisplay));
+  WriteNames(w, names[Kind::EditDisplay]);
   w.Key("method");
-  WriteNames(w, host.Names(Kind::Method));
+  WriteNames(w, names[Kind::Method]);
   w.Key("relation").BeginArray();
-  for (const auto& name : host.Names(Kind::Relation)) {
+  for (const auto& name : names[Kind::Relation]) {
     w.BeginObject();
     w.Key("name").String(name);
     w.Key("kind").Number(host.FindOfKind(Kind::Relation, name)->Reference()->Kind());
@@ -570,9 +647,9 @@ void WriteCatalog(JsonWriter& w, Host& host) {
   }
   w.EndArray();
   w.Key("array");
-  WriteNames(w, host.Names(Kind::Array));
+  WriteNames(w, names[Kind::Array]);
   w.Key("collection");
-  WriteNames(w, host.Names(Kind::Collection));
+  WriteNames(w, names[Kind::Collection]);
   w.EndObject();
 }
 
@@ -581,27 +658,27 @@ constexpr std::pair<const char*, Kind> kItemSections[] = {
     {"methods", Kind::Method},     {"relations", Kind::Relation}, {"arrays", Kind::Array},
     {"collections", Kind::Collection}};
 
-// The whole document in its documented key order; `flush` is called after each item, so that a
-// caller can pass the text on and hold only one item's.
+// The whole document in its documented key order; `flush(last)` is called after each item, so that
+// a caller can pass the text on in pieces instead of holding all of it.
 template <class Flush>
-void WriteDocument(std::string& text, Host& host, const Json& values, Flush flush) {
-  JsonWriter w(text);
+void WriteDocument(JsonWriter& w, Host& host, const Json& values, Flush flush) {
+  const KindNames names(host);
   w.BeginObject();
   w.Key("identity");
   WriteIdentity(w, host);
   w.Key("values").Value(values);
   w.Key("catalog");
-  WriteCatalog(w, host);
+  WriteCatalog(w, host, names);
   w.Key("command_list");
   WriteReferenceList(w, host.CommandList());
   w.Key("relation_list");
   WriteReferenceList(w, host.RelationList());
-  flush();
+  flush(false);
   for (const auto& [key, kind] : kItemSections) {
     w.Key(key).BeginArray();
-    for (const auto& name : host.Names(kind)) {
+    for (const auto& name : names[kind]) {
       WriteBuiltItem(w, host, kind, name);
-      flush();
+      flush(false);
     }
     w.EndArray();
   }
@@ -610,16 +687,15 @@ void WriteDocument(std::string& text, Host& host, const Json& values, Flush flus
   for (const auto& line : log->Lines()) w.String(line);
   w.EndArray();
   w.EndObject();
-  flush();
+  flush(true);
 }
 
 // What a writer function writes, read back as a Json value.
 template <class Write>
 Json Written(Write write) {
-  std::string text;
-  JsonWriter w(text);
+  JsonWriter w;
   write(w);
-  return Json::parse(text);
+  return Json::parse(w.Text());
 }
 
 }  // namespace
@@ -669,16 +745,18 @@ Json IdentityJson(Host& host) {
 }
 
 Json DumpModel(Host& host, const Json& values) {
-  std::string text;
-  WriteDocument(text, host, values, [] {});
-  return Json::parse(text);
+  JsonWriter w;
+  WriteDocument(w, host, values, [](bool) {});
+  return Json::parse(w.Text());
 }
 
 void WriteModel(Host& host, const Json& values, std::ostream& out) {
-  std::string text;
-  WriteDocument(text, host, values, [&] {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    text.clear();
+  constexpr std::size_t kChunk = 64 * 1024;
+  JsonWriter w(2 * kChunk);  // a chunk and the largest item
+  WriteDocument(w, host, values, [&](bool last) {
+    if (!last && w.Size() < kChunk) return;
+    out.write(w.Text().data(), static_cast<std::streamsize>(w.Size()));
+    w.Clear();
   });
 }
 

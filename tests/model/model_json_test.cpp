@@ -18,11 +18,14 @@ std::string Written(hostkit::Host& host, const Json& values) {
   return out.str();
 }
 
-// A host whose error log also holds every character that needs an escape.
+// A host whose error log also holds every character that needs an escape, also at the ends of
+// runs of eight plain bytes (the writer checks plain text eight bytes at a time).
 std::shared_ptr<hostkit::Host> HostWithAwkwardLog() {
   auto host = hostkit::Host::OpenDefault();
   for (const char* line : {"quote \" and backslash \\", "tab\there, new line\nthere, return\r",
-                           "controls \x01 \x08 \x0c \x1f and delete \x7f", "\xc2\xb0" "C, \xe2\x82\xac, \xf0\x9f\x93\x88", ""})
+                           "controls \x01 \x08 \x0c \x1f and delete \x7f", "\xc2\xb0" "C, \xe2\x82\xac, \xf0\x9f\x93\x88", "",
+                           "seven b\x01", "01234567\"", "0123456789abcdef\\ after two runs", "01234567" "89abcde\xc2\xb0 degrees",
+                           "eight by"})
     host->ErrorLog()->AddError(line);
   return host;
 }

@@ -3,6 +3,7 @@
 // the error log.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ namespace hostkit {
 
 // Item kinds in the order the host registers and presents them.
 enum class Kind { Variable, Command, Menu, EditDisplay, Method, Relation, Array, Collection };
+inline constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::Collection) + 1;
 
 // "variable", "command", ... ; nullopt for an unknown word.
 std::optional<Kind> ParseKind(std::string_view word);
@@ -65,6 +67,8 @@ class Host final : public hart::ObjectBase, public hart::IKernel, public hart::I
 
   // The registered names of a kind, in registration order (relations: unit relations first).
   std::vector<std::string> Names(Kind kind) const;
+  // The same for every kind, indexed by Kind, in one pass over the registered items.
+  std::array<std::vector<std::string>, kKindCount> NamesByKind() const;
   // The registered item, or Nothing.
   hart::Ref<hart::IDDItem> Find(std::string_view name, std::int32_t kind) const;
   hart::Ref<hart::IDDItem> FindOfKind(Kind kind, std::string_view name) const;
