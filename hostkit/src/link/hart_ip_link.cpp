@@ -13,27 +13,15 @@ namespace hostkit::link {
 
 using comm::Frame;
 using comm::FrameType;
+using enum comm::HartIpStatus;
 
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
 
-// Status numbers of a session initiate response.
-constexpr std::uint8_t kTimerAdjusted = 8;
-
-std::string StatusText(std::uint8_t status) {
-  switch (status) {
-    case 2: return "invalid master type";
-    case 5: return "too few data bytes";
-    case 9: return "security not initialized";
-    case 14: return "version not supported";
-    case 15: return "no session available";
-    case 16: return "a session from this client already exists";
-    default: return "error";
-  }
+std::string Status(std::uint8_t status) {
+  return "status " + std::to_string(status) + " (" + std::string(comm::HartIpStatusText(status)) + ")";
 }
-
-std::string Status(std::uint8_t status) { return "status " + std::to_string(status) + " (" + StatusText(status) + ")"; }
 
 }  // namespace
 

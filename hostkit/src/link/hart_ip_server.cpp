@@ -17,16 +17,9 @@ namespace hostkit::link {
 using comm::HartIpHeader;
 using comm::HartIpId;
 using comm::HartIpType;
+using enum comm::HartIpStatus;
 
 namespace {
-
-// Status numbers of responses.
-constexpr std::uint8_t kInvalidMasterType = 2;
-constexpr std::uint8_t kTooFewDataBytes = 5;
-constexpr std::uint8_t kTimerAdjusted = 8;
-constexpr std::uint8_t kVersionNotSupported = 14;
-constexpr std::uint8_t kNoSessionAvailable = 15;
-constexpr std::uint8_t kSessionExists = 16;
 
 constexpr Millis kPoll{100};
 // A TCP connection must initiate a session this soon, or it is closed.

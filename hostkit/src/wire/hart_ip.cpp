@@ -76,6 +76,16 @@ Bytes WithoutPreambles(ByteView frame) {
 
 }  // namespace
 
+std::string_view HartIpStatusText(std::uint8_t status) {
+  switch (status) {
+#define HOSTKIT_HART_IP_STATUS_CASE(ENUMERATOR, NUMBER, TEXT) \
+  case NUMBER: return TEXT;
+    HOSTKIT_HART_IP_STATUSES(HOSTKIT_HART_IP_STATUS_CASE)
+#undef HOSTKIT_HART_IP_STATUS_CASE
+    default: return "error";
+  }
+}
+
 Bytes HartIpMessage(HartIpHeader header, ByteView body) {
   Bytes out;
   out.reserve(8 + body.size());

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hostkit/wire/codec.hpp"
@@ -16,6 +17,23 @@ inline constexpr std::uint16_t kHartIpPort = 5094;
 
 enum class HartIpType : std::uint8_t { Request = 0, Response = 1, Publish = 2, Error = 3, Nak = 15 };
 enum class HartIpId : std::uint8_t { SessionInitiate = 0, SessionClose = 1, KeepAlive = 2, TokenPassingPdu = 3 };
+
+// Status numbers of HART-IP responses, one row each: its number and what it says.
+#define HOSTKIT_HART_IP_STATUSES(X)                                          \
+  X(kInvalidMasterType, 2, "invalid master type")                            \
+  X(kTooFewDataBytes, 5, "too few data bytes")                               \
+  X(kTimerAdjusted, 8, "inactivity timer set to the nearest value accepted") \
+  X(kSecurityNotInitialized, 9, "security not initialized")                  \
+  X(kVersionNotSupported, 14, "version not supported")                       \
+  X(kNoSessionAvailable, 15, "no session available")                         \
+  X(kSessionExists, 16, "a session from this client already exists")
+enum HartIpStatus : std::uint8_t {
+#define HOSTKIT_HART_IP_STATUS_ENUMERATOR(ENUMERATOR, NUMBER, TEXT) ENUMERATOR = NUMBER,
+  HOSTKIT_HART_IP_STATUSES(HOSTKIT_HART_IP_STATUS_ENUMERATOR)
+#undef HOSTKIT_HART_IP_STATUS_ENUMERATOR
+};
+// What a status number says ("error" for a number not in the table).
+std::string_view HartIpStatusText(std::uint8_t status);
 
 struct HartIpHeader {
   std::uint8_t version = 1;
