@@ -12,7 +12,7 @@ TEST(TraceTest, RecordsCallsWithNumberedObjects) {
   auto older = New<IItemReference>();  // created before the trace: numbered when first seen
   {
     Trace::Scope scope(&trace);
-    auto variable = New<IVariable>();  // #1, with its class flags #2 and type spec #3
+    auto variable = New<IVariable>();  // #1, with its class flags #2 and ITypeSpec #3
     variable->SetLabel("A \"quoted\" \\ label\twith\r\nbreaks\x01\x7f and UTF-8: \xc3\xa9");
     variable->SetReference(older);
     auto type = New<ITypeSpec>();

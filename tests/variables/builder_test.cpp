@@ -1,4 +1,4 @@
-// What every variable builder does the same way: type specs, class flags, validity
+// What every variable builder does the same way: ITypeSpec objects, class flags, validity
 // steps, and what the whole model leaves unlabelled.
 #include <set>
 
