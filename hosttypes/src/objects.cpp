@@ -354,89 +354,74 @@ class LimitValues {
 template <class I>
 Ref<I> Make();
 
-// A form says how a property is kept (Stored, whose default is the value before any setter), what
-// its setter takes (In) and what its getter gives (Out).
-namespace form {
+// How a host object keeps a property, by the VALUE column of contract.def: Stored holds it (its
+// default is the value before any setter); what the setter takes (In) and the getter gives (Out)
+// is the interface's form (types.hpp).
+namespace kept {
 
-template <class T, T kInitial = T{}>
-struct Scalar {
+template <class Form, class T, T kInitial = T{}>
+struct Scalar : Form {
   struct Stored {
     T value = kInitial;
   };
-  using In = T;
-  using Out = T;
   static void Put(Stored& s, T v) { s.value = v; }
   static T Get(const Stored& s) { return s.value; }
 };
-using Int16 = Scalar<std::int16_t>;
-using Int32 = Scalar<std::int32_t>;
-using Bool = Scalar<bool>;
-using BoolOn = Scalar<bool, true>;
+using Int16 = Scalar<form::Int16, std::int16_t>;
+using Int32 = Scalar<form::Int32, std::int32_t>;
+using Bool = Scalar<form::Bool, bool>;
+using BoolOn = Scalar<form::BoolOn, bool, true>;
 
 template <class T>
-struct Maybe {
+struct Maybe : form::Maybe<T> {
   using Stored = std::optional<T>;
-  using In = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
-  using Out = std::optional<T>;
-  static void Put(Stored& s, In v) { s = v; }
-  static Out Get(const Stored& s) { return s; }
+  static void Put(Stored& s, typename form::Maybe<T>::In v) { s = v; }
+  static Stored Get(const Stored& s) { return s; }
 };
 
-struct Text {
+struct Text : form::Text {
   using Stored = TextAttr;
-  using In = std::string_view;
-  using Out = std::string;
   static void Put(Stored& s, In v) { s.Set(v); }
   static Out Get(const Stored& s) { return s.Str(); }
 };
 
-struct MaybeText {
+struct MaybeText : form::MaybeText {
   using Stored = TextAttr;
-  using In = std::string_view;
-  using Out = std::optional<std::string>;
   static void Put(Stored& s, In v) { s.Set(v); }
   static Out Get(const Stored& s) { return s.Optional(); }
 };
 
-struct Name {
+struct Name : form::Name {
   using Stored = std::string;
-  using In = std::string_view;
-  using Out = const std::string&;  // valid while the object lives
   static void Put(Stored& s, In v) { s = v; }
   static Out Get(const Stored& s) { return s; }
 };
 
 template <class I>
-struct Ref {
+struct Ref : form::Ref<I> {
   using Stored = hart::Ref<I>;
-  using In = hart::Ref<I>;
-  using Out = hart::Ref<I>;
-  static void Put(Stored& s, In&& v) { s = std::move(v); }
-  static Out Get(const Stored& s) { return s; }
+  static void Put(Stored& s, hart::Ref<I>&& v) { s = std::move(v); }
+  static Stored Get(const Stored& s) { return s; }
 };
 
 template <class I>
-struct NewRef {
+struct NewRef : form::NewRef<I> {
   struct Stored {
     hart::Ref<I> ref = Make<I>();
   };
-  using In = hart::Ref<I>;
-  using Out = hart::Ref<I>;
-  static void Put(Stored& s, In&& v) { s.ref = std::move(v); }
-  static Out Get(const Stored& s) { return s.ref; }
+  static void Put(Stored& s, hart::Ref<I>&& v) { s.ref = std::move(v); }
+  static hart::Ref<I> Get(const Stored& s) { return s.ref; }
 };
 
 // The caller's reference is copied, not taken.
 template <class I>
-struct RefByRef {
+struct RefByRef : form::RefByRef<I> {
   using Stored = hart::Ref<I>;
-  using In = hart::Ref<I>&;
-  using Out = hart::Ref<I>;
   static void Put(Stored& s, const hart::Ref<I>& v) { s = v; }
-  static Out Get(const Stored& s) { return s; }
+  static Stored Get(const Stored& s) { return s; }
 };
 
-}  // namespace form
+}  // namespace kept
 
 // ---- lists and flag sets ----------------------------------------------------------------------
 
@@ -453,9 +438,7 @@ class ListOf : public PlainObject<I> {
   }
 
  protected:
-  // What Add takes, as the list interfaces declare it: an object reference by value, a Variant
-  // by const reference.
-  using In = std::conditional_t<std::is_same_v<E, Variant>, const Variant&, E>;
+  using In = form::ListItem<E>;
   Items<E> items_;
 };
 
@@ -536,9 +519,9 @@ class Generated;
 // The state is named after the getter (Label_), reachable from the kind's Impl.
 #define QVS_PROPERTY(GETTER, SETTER, VALUE, ACCESS) \
  public:                                            \
-  QVS_ACCESS_##ACCESS(GETTER, SETTER, form::VALUE)  \
+  QVS_ACCESS_##ACCESS(GETTER, SETTER, kept::VALUE)  \
  protected:                                         \
-  form::VALUE::Stored GETTER##_;
+  kept::VALUE::Stored GETTER##_;
 
 #define QVS_OBJECT_KIND(INTERFACE, BASE, ...)                   \
   template <>                                                   \

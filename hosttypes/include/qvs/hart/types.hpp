@@ -4,13 +4,16 @@
 // SetName(value) except for the host's older ones, which take the getter's name (Name(value)):
 // IDataItem ConstantValue, Mask, IsInfo, IsIndex; ITransaction Number; IResponseCode Code, Type,
 // Description, Help; ICommand Number, Operation. contract.def has a row for every property with
-// both names. Some setters take more than the value: keyed ones (SetClass(code, on),
-// SetHandling(code, on), SetMinValue(index, value), ...) and a few that carry two numbers the
-// host ignores (SetReference(reference, a, b), SetPrimaryActions(list, a, b)). Getters that the
-// host uses to read back what a driver set return std::optional where an attribute that was never
-// set must stay distinguishable from an empty one.
-// Lists take Add(item, before, after): 0 and 0 append, before n (1-based) inserts in front of the
-// n-th item, after n inserts behind it. Item(i) is 0-based.
+// both names, and the operations of properties, lists and flag sets are declared from those rows
+// (RowOperations<I> below); an interface here declares only what its kind does beyond them.
+// Some setters take more than the value: keyed ones (SetClass(code, on), SetHandling(code, on),
+// SetMinValue(index, value), ...) and a few that carry two numbers the host ignores
+// (SetReference(reference, a, b), SetPrimaryActions(list, a, b)). Getters that the host uses to
+// read back what a driver set return std::optional where an attribute that was never set must
+// stay distinguishable from an empty one.
+// Lists take Add(item), or Add(item, before, after) where a driver places items: 0 and 0 append,
+// before n (1-based) inserts in front of the n-th item, after n inserts behind it. Item(i) is
+// 0-based.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "qvs/hart/object.hpp"
@@ -25,16 +29,15 @@
 
 namespace qvs::hart {
 
-class IDDItem;
-class IVariable;
-class ICommand;
-class IMenu;
-class IMethod;
-class IRefreshRelation;
-class IUnitRelation;
-class IReferenceArray;
-class ICollectionItem;
-class IMethodRuntime;
+// Every interface of the contract, declared ahead (one row each in contract.def).
+#define QVS_DECLARE_AHEAD(INTERFACE, ...) class INTERFACE;
+#define QVS_OBJECT_KIND QVS_DECLARE_AHEAD
+#define QVS_LIST_KIND QVS_DECLARE_AHEAD
+#define QVS_FLAG_KIND QVS_DECLARE_AHEAD
+#define QVS_HOST_KIND QVS_DECLARE_AHEAD
+#define QVS_INTERFACE_ONLY QVS_DECLARE_AHEAD
+#include "qvs/hart/contract.def"
+#undef QVS_DECLARE_AHEAD
 
 // ---- the codes of the contract (rows in codes.def) ---------------------------------------------
 
@@ -157,6 +160,123 @@ constexpr std::string_view NameOf(const CodeName (&names)[N], std::int32_t code)
   return {};
 }
 
+// ---- the operations the rows of contract.def declare ---------------------------------------
+
+// What a property's setter takes (In) and its getter gives (Out), by the VALUE column of
+// contract.def; the host objects add how they keep it.
+namespace form {
+template <class T>
+struct Scalar {
+  using In = T;
+  using Out = T;
+};
+struct Int16 : Scalar<std::int16_t> {};
+struct Int32 : Scalar<std::int32_t> {};
+struct Bool : Scalar<bool> {};
+struct BoolOn : Scalar<bool> {};
+template <class T>
+struct Maybe {
+  using In = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
+  using Out = std::optional<T>;
+};
+struct Text {
+  using In = std::string_view;
+  using Out = std::string;
+};
+struct MaybeText {
+  using In = std::string_view;
+  using Out = std::optional<std::string>;
+};
+struct Name {
+  using In = std::string_view;
+  using Out = const std::string&;  // valid while the object lives
+};
+template <class I>
+struct Ref {
+  using In = hart::Ref<I>;
+  using Out = hart::Ref<I>;
+};
+template <class I>
+struct NewRef : Ref<I> {};
+template <class I>
+struct RefByRef {
+  using In = hart::Ref<I>&;
+  using Out = hart::Ref<I>;
+};
+// What a list's Add takes: an object reference by value, a Variant by const reference.
+template <class E>
+using ListItem = std::conditional_t<std::is_same_v<E, Variant>, const Variant&, E>;
+}  // namespace form
+
+// The operations the rows of a creatable kind give its interface I: the properties of an object
+// kind (and, for an item, its reference and item view), Add/Count/Item of a list, the class
+// codes of a flag set. Each interface below derives from its rows' operations and declares only
+// what a kind does beyond them.
+template <class I>
+class RowOperations;
+
+#define QVS_ROW_OPERATIONS(INTERFACE, ...) \
+  template <>                              \
+  class RowOperations<INTERFACE> {         \
+   public:                                 \
+    __VA_ARGS__                            \
+   protected:                              \
+    ~RowOperations() = default;            \
+  };
+
+#define QVS_DECLARE_GETTER(GETTER, FORM, QUALIFIER) virtual FORM::Out GETTER() QUALIFIER = 0;
+#define QVS_DECLARE_Const(GETTER, SETTER, FORM) \
+  QVS_DECLARE_GETTER(GETTER, FORM, const) virtual void SETTER(FORM::In value) = 0;
+#define QVS_DECLARE_NonConst(GETTER, SETTER, FORM) \
+  QVS_DECLARE_GETTER(GETTER, FORM, ) virtual void SETTER(FORM::In value) = 0;
+#define QVS_DECLARE_NoSetter(GETTER, SETTER, FORM) QVS_DECLARE_GETTER(GETTER, FORM, )
+#define QVS_DECLARE_ConstAB(GETTER, SETTER, FORM) \
+  QVS_DECLARE_GETTER(GETTER, FORM, const)         \
+  virtual void SETTER(FORM::In value, std::int32_t a, std::int32_t b) = 0;
+#define QVS_PROPERTY(GETTER, SETTER, VALUE, ACCESS) QVS_DECLARE_##ACCESS(GETTER, SETTER, form::VALUE)
+
+#define QVS_ITEM_VIEW                                \
+  virtual Ref<IItemReference> Reference() = 0; \
+  virtual Ref<IDDItem> AsItem() = 0;
+#define QVS_BASE_Plain
+#define QVS_BASE_Item virtual void SetReference(Ref<IItemReference> reference) = 0; QVS_ITEM_VIEW
+#define QVS_BASE_ItemAB \
+  virtual void SetReference(Ref<IItemReference> reference, std::int32_t a, std::int32_t b) = 0; QVS_ITEM_VIEW
+
+#define QVS_ADD_Append(ELEMENT) virtual void Add(form::ListItem<ELEMENT> item) = 0;
+#define QVS_ADD_Position(ELEMENT) \
+  virtual void Add(form::ListItem<ELEMENT> item, std::int32_t before, std::int32_t after) = 0;
+
+#define QVS_OBJECT_KIND(INTERFACE, BASE, ...) QVS_ROW_OPERATIONS(INTERFACE, QVS_BASE_##BASE __VA_ARGS__)
+#define QVS_LIST_KIND(INTERFACE, ELEMENT, ADD)                \
+  QVS_ROW_OPERATIONS(INTERFACE, QVS_ADD_##ADD(ELEMENT)        \
+                     virtual std::int32_t Count() const = 0; \
+                     virtual ELEMENT Item(std::int32_t index) const = 0;)
+#define QVS_FLAG_KIND(INTERFACE, COUNT)                                          \
+  QVS_ROW_OPERATIONS(INTERFACE, virtual void SetClass(std::int32_t code, bool on) = 0; \
+                     virtual std::optional<bool> Class(std::int32_t code) const = 0;   \
+                     virtual std::vector<std::int32_t> CodesOn() const = 0;)  // ascending
+#include "qvs/hart/contract.def"
+
+#undef QVS_FLAG_KIND
+#undef QVS_LIST_KIND
+#undef QVS_OBJECT_KIND
+#undef QVS_ADD_Position
+#undef QVS_ADD_Append
+#undef QVS_BASE_ItemAB
+#undef QVS_BASE_Item
+#undef QVS_BASE_Plain
+#undef QVS_ITEM_VIEW
+#undef QVS_PROPERTY
+#undef QVS_DECLARE_ConstAB
+#undef QVS_DECLARE_NoSetter
+#undef QVS_DECLARE_NonConst
+#undef QVS_DECLARE_Const
+#undef QVS_DECLARE_GETTER
+#undef QVS_ROW_OPERATIONS
+
+// ---- the interfaces ---------------------------------------------------------------------------
+
 // Every interface's destructor is defined in the host type library, so its type information
 // exists once, there, and drivers and hosts share it: converting between interfaces compares
 // type identities, not type names.
@@ -165,7 +285,15 @@ constexpr std::string_view NameOf(const CodeName (&names)[N], std::int32_t code)
   ~NAME() override;                                   \
   static constexpr std::string_view kInterface = #NAME
 
-// ---- references and reference lists ---------------------------------------------------------
+// An interface of a creatable kind: its rows' operations, and what the kind does beyond them.
+#define QVS_KIND_INTERFACE(NAME) \
+  class NAME : public virtual IObject, public RowOperations<NAME>
+
+// An interface that is its rows alone.
+#define QVS_ROWS_ONLY(NAME) \
+  QVS_KIND_INTERFACE(NAME) { QVS_INTERFACE(NAME); }
+
+// ---- references and lists ---------------------------------------------------------------------
 
 class IItemReference : public virtual IObject {
   QVS_INTERFACE(IItemReference);
@@ -174,22 +302,25 @@ class IItemReference : public virtual IObject {
   virtual std::int32_t Kind() const = 0;
 };
 
-class IItemReferenceList : public virtual IObject {
-  QVS_INTERFACE(IItemReferenceList);
-  virtual void Add(Ref<IItemReference> reference) = 0;
-  virtual std::int32_t Count() const = 0;
-  virtual Ref<IItemReference> Item(std::int32_t index) const = 0;
+QVS_ROWS_ONLY(IItemReferenceList);
+QVS_ROWS_ONLY(IReferenceSet);  // a set of item references (relations)
+QVS_ROWS_ONLY(IOutputClassList);
+QVS_ROWS_ONLY(IIndexValueList);
+QVS_ROWS_ONLY(IElementList);
+QVS_ROWS_ONLY(IMemberList);
+QVS_ROWS_ONLY(IDataItemList);
+QVS_ROWS_ONLY(ITransactionList);
+QVS_ROWS_ONLY(IResponseCodeList);
+QVS_ROWS_ONLY(IMenuItemList);
+
+// One menu item: its references and qualifier codes.
+QVS_KIND_INTERFACE(IReferenceList) {
+  QVS_INTERFACE(IReferenceList);
+  virtual void SetQualifier(std::int32_t code, bool on) = 0;
+  virtual std::vector<std::int32_t> QualifiersOn() const = 0;  // ascending
 };
 
-// A set of item references (relations).
-class IReferenceSet : public virtual IObject {
-  QVS_INTERFACE(IReferenceSet);
-  virtual void Add(Ref<IItemReference> reference) = 0;
-  virtual std::int32_t Count() const = 0;
-  virtual Ref<IItemReference> Item(std::int32_t index) const = 0;
-};
-
-// ---- generic item view ----------------------------------------------------------------------
+// ---- generic item view ------------------------------------------------------------------------
 
 class IDDItem : public virtual IObject {
   QVS_INTERFACE(IDDItem);
@@ -204,100 +335,32 @@ class IDDItem : public virtual IObject {
   virtual Ref<IUnitRelation> AsUnitRelation() = 0;
 };
 
-// ---- variables ------------------------------------------------------------------------------
+// ---- variables --------------------------------------------------------------------------------
 
-class IClassFlags : public virtual IObject {
-  QVS_INTERFACE(IClassFlags);
-  virtual void SetClass(std::int32_t code, bool on) = 0;
-  virtual std::optional<bool> Class(std::int32_t code) const = 0;
-  virtual std::vector<std::int32_t> CodesOn() const = 0;  // ascending
-};
+QVS_ROWS_ONLY(IClassFlags);
+QVS_ROWS_ONLY(IMethodClassFlags);
+QVS_ROWS_ONLY(IEnumValue);
 
-class IMethodClassFlags : public virtual IObject {
-  QVS_INTERFACE(IMethodClassFlags);
-  virtual void SetClass(std::int32_t code, bool on) = 0;
-  virtual std::optional<bool> Class(std::int32_t code) const = 0;
-  virtual std::vector<std::int32_t> CodesOn() const = 0;
-};
-
-class IEnumValue : public virtual IObject {
-  QVS_INTERFACE(IEnumValue);
-  virtual void SetValue(std::int32_t value) = 0;
-  virtual std::int32_t Value() const = 0;
-  virtual void SetDescription(std::string_view text) = 0;
-  virtual std::string Description() const = 0;
-  virtual void SetHelp(std::string_view text) = 0;
-  virtual std::optional<std::string> Help() const = 0;
-};
-
-class IOutputClass : public virtual IObject {
+QVS_KIND_INTERFACE(IOutputClass) {
   QVS_INTERFACE(IOutputClass);
-  virtual void SetKind(std::int32_t kind) = 0;
-  virtual std::int32_t Kind() const = 0;
   virtual void SetFlag(std::int32_t code, bool on) = 0;
   virtual bool Flag(std::int32_t code) const = 0;
 };
 
-class IOutputClassList : public virtual IObject {
-  QVS_INTERFACE(IOutputClassList);
-  virtual void Add(Ref<IOutputClass> output_class) = 0;
-  virtual std::int32_t Count() const = 0;
-  virtual Ref<IOutputClass> Item(std::int32_t index) const = 0;
-};
-
-class IStatusClasses : public virtual IObject {
+QVS_KIND_INTERFACE(IStatusClasses) {
   QVS_INTERFACE(IStatusClasses);
-  virtual void SetOutputClasses(Ref<IOutputClassList> list) = 0;
-  virtual Ref<IOutputClassList> OutputClasses() = 0;
   virtual void SetStatus(std::int32_t code, bool on) = 0;
   virtual std::vector<std::int32_t> StatusOn() const = 0;  // ascending
 };
 
-class IBitEnumValue : public virtual IObject {
-  QVS_INTERFACE(IBitEnumValue);
-  virtual void SetMask(std::int32_t mask) = 0;
-  virtual std::int32_t Mask() const = 0;
-  virtual void SetDescription(std::string_view text) = 0;
-  virtual std::string Description() const = 0;
-  virtual void SetHelp(std::string_view text) = 0;
-  virtual std::optional<std::string> Help() const = 0;
-  virtual void SetActionMethod(Ref<IItemReference> reference) = 0;
-  virtual Ref<IItemReference> ActionMethod() const = 0;
-  virtual void SetClassFlags(Ref<IClassFlags> flags) = 0;
-  virtual Ref<IClassFlags> ClassFlags() const = 0;
-  virtual void SetStatusClasses(Ref<IStatusClasses> set) = 0;
-  virtual Ref<IStatusClasses> StatusClasses() = 0;
-};
+QVS_ROWS_ONLY(IBitEnumValue);
 
-class IIndexValueList : public virtual IObject {
-  QVS_INTERFACE(IIndexValueList);
-  virtual void Add(const Variant& value) = 0;
-  virtual std::int32_t Count() const = 0;
-  virtual Variant Item(std::int32_t index) const = 0;
-};
-
-class ITypeSpec : public virtual IObject {
+QVS_KIND_INTERFACE(ITypeSpec) {
   QVS_INTERFACE(ITypeSpec);
-  virtual void SetTypeCode(std::int32_t code) = 0;
-  virtual std::optional<std::int32_t> TypeCode() const = 0;
-  virtual void SetSize(std::int16_t size) = 0;
-  virtual std::optional<std::int16_t> Size() const = 0;
-  virtual void SetScalingFactor(const Variant& factor) = 0;
-  virtual std::optional<Variant> ScalingFactor() const = 0;
-  virtual void SetDisplayFormat(std::string_view format) = 0;
-  virtual std::optional<std::string> DisplayFormat() const = 0;
-  virtual void SetEditFormat(std::string_view format) = 0;
-  virtual std::optional<std::string> EditFormat() const = 0;
-  virtual void SetArithmeticFlags(std::int16_t flags) = 0;
-  virtual std::optional<std::int16_t> ArithmeticFlags() const = 0;
   virtual void SetMinValue(std::int32_t index, const Variant& value) = 0;
   virtual void SetMaxValue(std::int32_t index, const Variant& value) = 0;
   virtual std::vector<Variant> MinValues() const = 0;  // by index
   virtual std::vector<Variant> MaxValues() const = 0;
-  virtual void SetEnumLimit(std::int32_t limit) = 0;
-  virtual std::optional<std::int32_t> EnumLimit() const = 0;
-  virtual void SetBitEnumLimit(std::int32_t limit) = 0;
-  virtual std::optional<std::int32_t> BitEnumLimit() const = 0;
   // The entry stored under a value, or Nothing. Adding under a value already held replaces that
   // entry in its place.
   virtual Ref<IEnumValue> EnumValue(std::int32_t value) = 0;
@@ -306,10 +369,6 @@ class ITypeSpec : public virtual IObject {
   virtual Ref<IBitEnumValue> BitEnumValue(std::int32_t mask) = 0;
   virtual void AddBitEnumValue(std::int32_t mask, Ref<IBitEnumValue> entry) = 0;
   virtual std::vector<Ref<IBitEnumValue>> BitEnumValues() const = 0;
-  virtual void SetIndexedArray(Ref<IReferenceArray> array) = 0;
-  virtual Ref<IReferenceArray> IndexedArray() = 0;
-  virtual void SetIndexValues(Ref<IIndexValueList> list) = 0;
-  virtual Ref<IIndexValueList> IndexValues() = 0;
 };
 
 // Where a variable's value comes from when the host holds none yet (a device, for example).
@@ -320,29 +379,11 @@ class IValueSource {
   virtual std::optional<Variant> Fetch(IVariable& variable) = 0;
 };
 
-class IVariable : public virtual IObject {
+QVS_KIND_INTERFACE(IVariable) {
   QVS_INTERFACE(IVariable);
-  virtual void SetReference(Ref<IItemReference> reference) = 0;
-  virtual Ref<IItemReference> Reference() = 0;
-  virtual Ref<IDDItem> AsItem() = 0;
-  virtual void SetLabel(std::string_view text) = 0;
-  virtual std::optional<std::string> Label() const = 0;
-  virtual void SetHelp(std::string_view text) = 0;
-  virtual std::optional<std::string> Help() const = 0;
-  virtual void SetConstantUnit(std::string_view text) = 0;
-  virtual std::optional<std::string> ConstantUnit() const = 0;
-  virtual Ref<IClassFlags> ClassFlags() = 0;
-  virtual Ref<ITypeSpec> TypeSpec() = 0;
-  virtual void SetTypeSpec(Ref<ITypeSpec> type_spec) = 0;
   virtual void SetHandling(std::int32_t code, bool on) = 0;
   virtual std::optional<bool> Handling(std::int32_t code) const = 0;
-  virtual void SetValidity(bool on) = 0;
-  virtual bool Validity() = 0;
   virtual Variant Value() = 0;
-  virtual void SetPrimaryActions(Ref<IItemReferenceList> list, std::int32_t a, std::int32_t b) = 0;
-  virtual void SetSecondaryActions(Ref<IItemReferenceList> list, std::int32_t a, std::int32_t b) = 0;
-  virtual Ref<IItemReferenceList> PrimaryActions() const = 0;
-  virtual Ref<IItemReferenceList> SecondaryActions() const = 0;
 
   // Host side.
   virtual void SetValue(const Variant& value) = 0;   // Empty clears the held value
@@ -353,211 +394,20 @@ class IVariable : public virtual IObject {
   virtual void ResetAttributes() = 0;
 };
 
-// ---- arrays and collections -----------------------------------------------------------------
+// ---- arrays, collections, commands, menus, methods and relations ------------------------------
 
-class IElement : public virtual IObject {
-  QVS_INTERFACE(IElement);
-  virtual void SetIndex(std::int16_t index) = 0;
-  virtual std::int16_t Index() const = 0;
-  virtual void SetReference(Ref<IItemReference> reference) = 0;
-  virtual Ref<IItemReference> Reference() const = 0;
-  virtual void SetDescription(std::string_view text) = 0;
-  virtual std::optional<std::string> Description() const = 0;
-  virtual void SetHelp(std::string_view text) = 0;
-  virtual std::optional<std::string> Help() const = 0;
-};
-
-class IElementList : public virtual IObject {
-  QVS_INTERFACE(IElementList);
-  virtual void Add(Ref<IElement> element, std::int32_t before, std::int32_t after) = 0;
-  virtual std::int32_t Count() const = 0;
-  virtual Ref<IElement> Item(std::int32_t index) const = 0;
-};
-
-class IReferenceArray : public virtual IObject {
-  QVS_INTERFACE(IReferenceArray);
-  virtual void SetReference(Ref<IItemReference> reference) = 0;
-  virtual Ref<IItemReference> Reference() = 0;
-  virtual Ref<IDDItem> AsItem() = 0;
-  virtual void SetElements(Ref<IElementList> list) = 0;
-  virtual Ref<IElementList> Elements() = 0;
-};
-
-class IMember : public virtual IObject {
-  QVS_INTERFACE(IMember);
-  virtual void SetName(std::string_view name) = 0;
-  virtual const std::string& Name() const = 0;  // valid while the member lives
-  virtual void SetReference(Ref<IItemReference> reference) = 0;
-  virtual Ref<IItemReference> Reference() const = 0;
-  virtual void SetDescription(std::string_view text) = 0;
-  virtual std::optional<std::string> Description() const = 0;
-  virtual void SetHelp(std::string_view text) = 0;
-  virtual std::optional<std::string> Help() const = 0;
-};
-
-class IMemberList : public virtual IObject {
-  QVS_INTERFACE(IMemberList);
-  virtual void Add(Ref<IMember> member) = 0;
-  virtual std::int32_t Count() const = 0;
-  virtual Ref<IMember> Item(std::int32_t index) const = 0;
-};
-
-class ICollectionItem : public virtual IObject {
-  QVS_INTERFACE(ICollectionItem);
-  virtual void SetReference(Ref<IItemReference> reference) = 0;
-  virtual Ref<IItemReference> Reference() = 0;
-  virtual Ref<IDDItem> AsItem() = 0;
-  virtual void SetLabel(std::string_view text) = 0;
-  virtual std::optional<std::string> Label() const = 0;
-  virtual void SetMembers(Ref<IMemberList> list) = 0;
-  virtual Ref<IMemberList> Members() = 0;
-};
-
-// ---- commands -------------------------------------------------------------------------------
-
-class IDataItem : public virtual IObject {
-  QVS_INTERFACE(IDataItem);
-  virtual void SetKind(std::int32_t kind) = 0;  // a DataItemKind
-  virtual std::int32_t Kind() const = 0;
-  virtual void ConstantValue(std::int16_t value) = 0;
-  virtual std::int16_t ConstantValue() const = 0;
-  virtual void SetReference(Ref<IItemReference> reference) = 0;
-  virtual Ref<IItemReference> Reference() const = 0;
-  virtual void Mask(std::int32_t mask) = 0;
-  virtual std::int32_t Mask() const = 0;
-  virtual void IsInfo(bool on) = 0;
-  virtual bool IsInfo() const = 0;
-  virtual void IsIndex(bool on) = 0;
-  virtual bool IsIndex() const = 0;
-};
-
-class IDataItemList : public virtual IObject {
-  QVS_INTERFACE(IDataItemList);
-  virtual void Add(Ref<IDataItem> item, std::int32_t before, std::int32_t after) = 0;
-  virtual std::int32_t Count() const = 0;
-  virtual Ref<IDataItem> Item(std::int32_t index) const = 0;
-};
-
-class ITransaction : public virtual IObject {
-  QVS_INTERFACE(ITransaction);
-  virtual void Number(std::int32_t number) = 0;
-  virtual std::int32_t Number() const = 0;
-  virtual void SetRequest(Ref<IDataItemList> list) = 0;
-  virtual Ref<IDataItemList> Request() = 0;
-  virtual void SetReply(Ref<IDataItemList> list) = 0;
-  virtual Ref<IDataItemList> Reply() = 0;
-};
-
-class ITransactionList : public virtual IObject {
-  QVS_INTERFACE(ITransactionList);
-  virtual void Add(Ref<ITransaction> transaction) = 0;
-  virtual std::int32_t Count() const = 0;
-  virtual Ref<ITransaction> Item(std::int32_t index) const = 0;
-};
-
-class IResponseCode : public virtual IObject {
-  QVS_INTERFACE(IResponseCode);
-  virtual void Code(std::int32_t code) = 0;
-  virtual std::int32_t Code() const = 0;
-  virtual void Type(std::int32_t type) = 0;  // a ResponseCodeType
-  virtual std::int32_t Type() const = 0;
-  virtual void Description(std::string_view text) = 0;
-  virtual std::string Description() const = 0;
-  virtual void Help(std::string_view text) = 0;
-  virtual std::string Help() const = 0;
-};
-
-class IResponseCodeList : public virtual IObject {
-  QVS_INTERFACE(IResponseCodeList);
-  virtual void Add(Ref<IResponseCode> code) = 0;
-  virtual std::int32_t Count() const = 0;
-  virtual Ref<IResponseCode> Item(std::int32_t index) const = 0;
-};
-
-class ICommand : public virtual IObject {
-  QVS_INTERFACE(ICommand);
-  virtual void SetReference(Ref<IItemReference> reference, std::int32_t a, std::int32_t b) = 0;
-  virtual Ref<IItemReference> Reference() = 0;
-  virtual Ref<IDDItem> AsItem() = 0;
-  virtual void Number(std::int16_t number) = 0;
-  virtual std::optional<std::int16_t> Number() const = 0;
-  virtual void Operation(std::int32_t operation) = 0;  // a CommandOperation
-  virtual std::optional<std::int32_t> Operation() const = 0;
-  virtual Ref<ITransactionList> Transactions() = 0;
-  virtual void SetTransactions(Ref<ITransactionList> list) = 0;
-  virtual Ref<IResponseCodeList> ResponseCodes() = 0;
-  virtual void SetResponseCodes(Ref<IResponseCodeList> list) = 0;
-};
-
-// ---- menus ----------------------------------------------------------------------------------
-
-// One menu item: its reference and qualifier codes.
-class IReferenceList : public virtual IObject {
-  QVS_INTERFACE(IReferenceList);
-  virtual void Add(Ref<IItemReference> reference) = 0;
-  virtual std::int32_t Count() const = 0;
-  virtual Ref<IItemReference> Item(std::int32_t index) const = 0;
-  virtual void SetQualifier(std::int32_t code, bool on) = 0;
-  virtual std::vector<std::int32_t> QualifiersOn() const = 0;  // ascending
-};
-
-class IMenuItemList : public virtual IObject {
-  QVS_INTERFACE(IMenuItemList);
-  virtual void Add(Ref<IReferenceList> item, std::int32_t before, std::int32_t after) = 0;
-  virtual std::int32_t Count() const = 0;
-  virtual Ref<IReferenceList> Item(std::int32_t index) const = 0;
-};
-
-class IMenu : public virtual IObject {
-  QVS_INTERFACE(IMenu);
-  virtual void SetReference(Ref<IItemReference> reference) = 0;
-  virtual Ref<IItemReference> Reference() = 0;
-  virtual Ref<IDDItem> AsItem() = 0;
-  virtual void SetLabel(std::string_view text) = 0;
-  virtual std::optional<std::string> Label() const = 0;
-  virtual void SetItems(Ref<IMenuItemList> list) = 0;
-  virtual Ref<IMenuItemList> Items() = 0;
-};
-
-// ---- methods --------------------------------------------------------------------------------
-
-class IMethod : public virtual IObject {
-  QVS_INTERFACE(IMethod);
-  virtual void SetReference(Ref<IItemReference> reference) = 0;
-  virtual Ref<IItemReference> Reference() = 0;
-  virtual Ref<IDDItem> AsItem() = 0;
-  virtual void SetLabel(std::string_view text) = 0;
-  virtual std::optional<std::string> Label() const = 0;
-  virtual void SetHelp(std::string_view text) = 0;
-  virtual std::optional<std::string> Help() const = 0;
-  virtual Ref<IMethodClassFlags> ClassFlags() = 0;
-  virtual void SetValidity(bool on) = 0;
-  virtual bool Validity() = 0;
-};
-
-// ---- relations ------------------------------------------------------------------------------
-
-class IRefreshRelation : public virtual IObject {
-  QVS_INTERFACE(IRefreshRelation);
-  virtual void SetReference(Ref<IItemReference> reference, std::int32_t a, std::int32_t b) = 0;
-  virtual Ref<IItemReference> Reference() = 0;
-  virtual Ref<IDDItem> AsItem() = 0;
-  virtual void SetLeft(Ref<IReferenceSet> set) = 0;
-  virtual Ref<IReferenceSet> Left() = 0;
-  virtual void SetRight(Ref<IReferenceSet> set) = 0;
-  virtual Ref<IReferenceSet> Right() = 0;
-};
-
-class IUnitRelation : public virtual IObject {
-  QVS_INTERFACE(IUnitRelation);
-  virtual void SetReference(Ref<IItemReference> reference, std::int32_t a, std::int32_t b) = 0;
-  virtual Ref<IItemReference> Reference() = 0;
-  virtual Ref<IDDItem> AsItem() = 0;
-  virtual void SetUnitVariable(Ref<IItemReference>& reference) = 0;
-  virtual Ref<IItemReference> UnitVariable() const = 0;
-  virtual void SetMembers(Ref<IReferenceSet> set) = 0;
-  virtual Ref<IReferenceSet> Members() = 0;
-};
+QVS_ROWS_ONLY(IElement);
+QVS_ROWS_ONLY(IReferenceArray);
+QVS_ROWS_ONLY(IMember);
+QVS_ROWS_ONLY(ICollectionItem);
+QVS_ROWS_ONLY(IDataItem);
+QVS_ROWS_ONLY(ITransaction);
+QVS_ROWS_ONLY(IResponseCode);
+QVS_ROWS_ONLY(ICommand);
+QVS_ROWS_ONLY(IMenu);
+QVS_ROWS_ONLY(IMethod);
+QVS_ROWS_ONLY(IRefreshRelation);
+QVS_ROWS_ONLY(IUnitRelation);
 
 // ---- the host runtime ----------------------------------------------------------------------
 
@@ -640,6 +490,8 @@ class IMethodRuntime : public virtual IObject {
   virtual void SetMethodLocals(Ref<IGeneralCollection>& locals) = 0;
 };
 
+#undef QVS_ROWS_ONLY
+#undef QVS_KIND_INTERFACE
 #undef QVS_INTERFACE
 
 // ---- creation -------------------------------------------------------------------------------
