@@ -294,13 +294,20 @@ template <class T>
 class KeyedEntries {
  public:
   void Put(std::int32_t key, Ref<T> entry) {
+    // Drivers add entries in ascending order: a key above every key held is new, no scan needed
+    // (a scan per entry made long enumerations quadratic).
+    if (entries_.empty() || key > largest_) {
+      if (entries_.empty()) entries_.reserve(kFirstEntries);
+      largest_ = key;
+      entries_.emplace_back(key, std::move(entry));
+      return;
+    }
     for (auto& [k, e] : entries_) {
       if (k == key) {
         e = std::move(entry);
         return;
       }
     }
-    if (entries_.empty()) entries_.reserve(kFirstEntries);
     entries_.emplace_back(key, std::move(entry));
   }
   Ref<T> Find(std::int32_t key) const {
@@ -319,6 +326,7 @@ class KeyedEntries {
  private:
   // Enumerations hold tens of entries at most: a scan beats a map here.
   std::vector<std::pair<std::int32_t, Ref<T>>> entries_;
+  std::int32_t largest_ = 0;  // the largest key held, while entries_ is not empty
 };
 
 // A type's minimum or maximum values by index. Nearly every type sets index 0 only, which is

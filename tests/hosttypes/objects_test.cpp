@@ -92,6 +92,30 @@ TEST(TypeSpecTest, EntriesUnderAHeldKeyAreReplacedInPlace) {
   EXPECT_TRUE(type->BitEnumValue(0x02).IsNothing());
 }
 
+// Drivers add entries in ascending order (appended without a search); a key added again, the
+// largest too, replaces its entry in place, and a smaller new key still goes to the end.
+TEST(TypeSpecTest, EntriesKeepTheOrderFirstAddedWhateverTheOrderOfKeys) {
+  auto type = New<ITypeSpec>();
+  std::vector<Ref<IEnumValue>> expected;
+  for (std::int32_t key = 0; key < 20; ++key) {  // past the room of the first entries
+    expected.push_back(New<IEnumValue>());
+    type->AddEnumValue(key, expected.back());
+  }
+  for (std::int32_t key : {19, 7}) {
+    expected[static_cast<std::size_t>(key)] = New<IEnumValue>();
+    type->AddEnumValue(key, expected[static_cast<std::size_t>(key)]);
+  }
+  for (std::int32_t key : {-1, 25}) {
+    expected.push_back(New<IEnumValue>());
+    type->AddEnumValue(key, expected.back());
+  }
+  EXPECT_EQ(type->EnumValues(), expected);
+  EXPECT_EQ(type->EnumValue(19), expected[19]);
+  EXPECT_EQ(type->EnumValue(-1), expected[20]);
+  EXPECT_EQ(type->EnumValue(25), expected[21]);
+  EXPECT_TRUE(type->EnumValue(20).IsNothing());
+}
+
 TEST(TypeSpecTest, LimitsAreKeptByIndex) {
   auto type = New<ITypeSpec>();
   type->SetMaxValue(2, Variant::R8(121.4));
