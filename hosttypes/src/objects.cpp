@@ -8,13 +8,16 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "object_pool.hpp"
+#include "spin_lock.hpp"
 #include "qvs/hart/trace.hpp"
 #include "qvs/hart/types.hpp"
 
@@ -747,17 +750,52 @@ class Impl<IReferenceList> final : public Generated<IReferenceList> {
 
 // ---- kinds written out whole ------------------------------------------------------------------
 
+// Names of item references, each kept once for the life of the process. A driver assigns the
+// same few hundred names over and over (a reference for every item an item mentions, every
+// build), and most are longer than a std::string keeps inline, so a copy per reference cost a
+// heap block and its release each time. At most kMaxNames are kept, so names made up at run time
+// (say, a client's requests) cannot grow the table without bound; past that, references copy.
+class ReferenceNames {
+ public:
+  static constexpr std::size_t kMaxNames = 8192;
+
+  // The kept copy of `name`, or nullptr when the table is full and lacks it. The copy never
+  // moves (the set's nodes stay put) and is never dropped, so it outlives every reference.
+  static const std::string* Keep(std::string_view name) {
+    static auto& table = *new ReferenceNames;  // never destroyed: references may outlive statics
+    std::lock_guard lock(table.lock_);
+    auto it = table.names_.find(name);
+    if (it != table.names_.end()) return &*it;
+    if (table.names_.size() == kMaxNames) return nullptr;
+    return &*table.names_.emplace(name).first;
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  detail::SpinLock lock_;
+  std::unordered_set<std::string, Hash, std::equal_to<>> names_;
+};
+
 template <>
 class Impl<IItemReference> final : public PlainObject<IItemReference> {
  public:
   void Assign(std::string_view name, std::int32_t kind) override {
     QVS_TRACE(IItemReference, "Assign", name, kind);
-    name_ = name;
+    // A name that fits a string's inline room is cheaper copied than looked up.
+    kept_ = name.size() > kInlineName ? ReferenceNames::Keep(name) : nullptr;
+    if (kept_) {
+      own_.clear();
+    } else {
+      own_ = name;
+    }
     kind_ = kind;
   }
   const std::string& Name() const override {
     QVS_TRACE(IItemReference, "Name");
-    return name_;
+    return kept_ ? *kept_ : own_;
   }
   std::int32_t Kind() const override {
     QVS_TRACE(IItemReference, "Kind");
@@ -765,7 +803,10 @@ class Impl<IItemReference> final : public PlainObject<IItemReference> {
   }
 
  private:
-  std::string name_;
+  static constexpr std::size_t kInlineName = 15;  // what libstdc++'s std::string holds inline
+
+  const std::string* kept_ = nullptr;  // the name in ReferenceNames, or nullptr: own_ holds it
+  std::string own_;
   std::int32_t kind_ = 0;
 };
 

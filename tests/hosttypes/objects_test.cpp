@@ -329,6 +329,36 @@ TEST(ItemCollectionTest, FindsItemsByNameAndKind) {
   EXPECT_THROW(items->Add(New<IMenu>()->AsItem()), HostError);  // no reference
 }
 
+// References share one copy of each long name: every reference still reads back what was last
+// assigned to it, of any length, and names stay valid while others are assigned, also past the
+// number of names the library keeps shared.
+TEST(ItemReferenceTest, ReadsBackTheNameLastAssigned) {
+  const std::string long_name(60, 'n');
+  for (std::string_view name : {std::string_view(), std::string_view("tag"), std::string_view("exactly_15_char"),
+                                std::string_view("exactly_16_chars"), std::string_view(long_name)}) {
+    auto r = Reference(name, kVariableKind);
+    EXPECT_EQ(r->Name(), name);
+    r->Assign(r->Name(), kMenuKind);  // its own name again
+    EXPECT_EQ(r->Name(), name);
+    EXPECT_EQ(r->Kind(), kMenuKind);
+  }
+
+  auto a = Reference(long_name, kVariableKind), b = Reference(long_name, kMenuKind);
+  a->Assign("tag", kVariableKind);
+  EXPECT_EQ(a->Name(), "tag");
+  EXPECT_EQ(b->Name(), long_name);
+  a->Assign(long_name + "_x", kVariableKind);
+  EXPECT_EQ(a->Name(), long_name + "_x");
+
+  const std::string& held = b->Name();
+  std::vector<Ref<IItemReference>> many;
+  for (int i = 0; i < 20000; ++i) many.push_back(Reference("a_generated_member_name_" + std::to_string(i), kVariableKind));
+  for (int i = 0; i < 20000; ++i) {
+    ASSERT_EQ(many[static_cast<std::size_t>(i)]->Name(), "a_generated_member_name_" + std::to_string(i));
+  }
+  EXPECT_EQ(held, long_name);
+}
+
 TEST(GeneralCollectionTest, OrderedOptionallyKeyed) {
   auto locals = New<IGeneralCollection>();
   auto rc = std::make_shared<Variant>(Variant::I4(0));
