@@ -95,6 +95,8 @@ class Items {
 
 // A text attribute as the driver set it, or never set. Texts up to kInline bytes (nearly every
 // label, format and entry text) are kept inside the object: setting them allocates nothing.
+// Longer ones (helps, descriptions: hundreds a build) take their storage from the object pool,
+// which hands out and takes back a block far cheaper than the heap.
 class TextAttr {
  public:
   static constexpr std::size_t kInline = 48;
@@ -123,7 +125,7 @@ class TextAttr {
   bool set_ = false;
   std::size_t size_ = 0;
   char inline_[kInline];
-  std::string long_;
+  std::basic_string<char, std::char_traits<char>, detail::PoolAllocator<char>> long_;
 };
 
 // The answer of an object that is exactly the interfaces Is...: a match of type identity (each

@@ -159,6 +159,24 @@ TEST(AttributeTest, NeverSetDiffersFromEmpty) {
   EXPECT_EQ(type->TypeCode(), 0);
 }
 
+// Short texts live inside the object, longer ones in storage of their own (from the object pool
+// up to its largest block, from the heap beyond): each reads back as last set, across both.
+TEST(AttributeTest, TextsOfAnyLengthReadBackAsLastSet) {
+  auto variable = New<IVariable>();
+  auto entry = New<IEnumValue>();
+  for (std::size_t length : {48, 49, 300, 2000, 10, 300, 0, 1025, 64}) {
+    SCOPED_TRACE(length);
+    std::string text(length, 'x');
+    for (std::size_t i = 0; i < length; i += 7) text[i] = static_cast<char>('a' + i % 26);
+    variable->SetLabel(text);
+    entry->SetDescription(text);
+    EXPECT_EQ(variable->Label(), text);
+    EXPECT_EQ(entry->Description(), text);
+  }
+  variable->ResetAttributes();
+  EXPECT_EQ(variable->Label(), std::nullopt);
+}
+
 TEST(VariableTest, NewVariableDefaults) {
   auto v = New<IVariable>();
   EXPECT_TRUE(v->Reference().IsNothing());
