@@ -34,7 +34,8 @@ namespace {
 // Ordered content of a host list.
 // Most host lists hold a few items, many one or two (a menu item's reference list, a table
 // point's members): the first kInlineItems are kept inside the list, the others in a vector that
-// reserves room for kFirstRoom at once, so such lists allocate nothing and a short list once.
+// reserves room for kFirstRoom at once, so such lists allocate nothing and a short list once
+// (from the object pool, like the lists themselves).
 inline constexpr std::size_t kInlineItems = 2;
 inline constexpr std::size_t kFirstRoom = 4;
 
@@ -90,7 +91,7 @@ class Items {
 
   std::size_t count_ = 0;
   std::array<T, kInlineItems> inline_{};
-  std::vector<T> rest_;
+  std::vector<T, detail::PoolAllocator<T>> rest_;
 };
 
 // A text attribute as the driver set it, or never set. Texts up to kInline bytes (nearly every
@@ -293,7 +294,7 @@ class CodeSet {
 
 // Entries keyed by an integer, kept in the order first added; adding under a key already held
 // replaces that entry in its place. Enumerations mostly hold up to eight entries: room for that
-// many comes at the first.
+// many comes at the first, from the object pool.
 inline constexpr std::size_t kFirstEntries = 8;
 template <class T>
 class KeyedEntries {
@@ -330,7 +331,8 @@ class KeyedEntries {
 
  private:
   // Enumerations hold tens of entries at most: a scan beats a map here.
-  std::vector<std::pair<std::int32_t, Ref<T>>> entries_;
+  using Entry = std::pair<std::int32_t, Ref<T>>;
+  std::vector<Entry, detail::PoolAllocator<Entry>> entries_;
   std::int32_t largest_ = 0;  // the largest key held, while entries_ is not empty
 };
 
