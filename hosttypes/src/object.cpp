@@ -1,10 +1,11 @@
 #include "qvs/hart/object.hpp"
 
 #include <atomic>
+#include <mutex>
 #include <new>
-#include <thread>
 
 #include "object_pool.hpp"
+#include "spin_lock.hpp"
 #include "qvs/hart/trace.hpp"
 
 namespace qvs::hart {
@@ -54,21 +55,11 @@ struct FreeBlock {
 // One lock for all sizes: objects are created and dropped by one thread at a time in practice
 // (a host serves one caller at a time), so it is taken without waiting.
 struct Pool {
-  std::atomic_flag busy;
+  SpinLock busy;
   FreeBlock* free[kClasses] = {};
   void* chunks = nullptr;  // every chunk, linked through its first bytes
 };
 constinit Pool g_pool;
-
-class PoolLock {
- public:
-  PoolLock() {
-    while (g_pool.busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-  }
-  ~PoolLock() { g_pool.busy.clear(std::memory_order_release); }
-  PoolLock(const PoolLock&) = delete;
-  PoolLock& operator=(const PoolLock&) = delete;
-};
 
 // Carves a new chunk into blocks of `size` bytes for the free list `list`.
 void Refill(FreeBlock*& list, std::size_t size) {
@@ -87,7 +78,7 @@ void Refill(FreeBlock*& list, std::size_t size) {
 void* PoolAllocate(std::size_t bytes) {
   if (!kPooled || bytes == 0 || bytes > kLargestBlock) return ::operator new(bytes);
   const std::size_t index = (bytes - 1) / kGranule;
-  PoolLock lock;
+  std::lock_guard lock(g_pool.busy);
   FreeBlock*& list = g_pool.free[index];
   if (!list) Refill(list, (index + 1) * kGranule);
   FreeBlock* block = list;
@@ -98,7 +89,7 @@ void* PoolAllocate(std::size_t bytes) {
 void PoolRelease(void* block, std::size_t bytes) noexcept {
   if (!kPooled || bytes == 0 || bytes > kLargestBlock) return ::operator delete(block);
   const std::size_t index = (bytes - 1) / kGranule;
-  PoolLock lock;
+  std::lock_guard lock(g_pool.busy);
   auto* freed = static_cast<FreeBlock*>(block);
   freed->next = g_pool.free[index];
   g_pool.free[index] = freed;

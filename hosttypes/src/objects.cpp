@@ -8,13 +8,16 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "object_pool.hpp"
+#include "spin_lock.hpp"
 #include "qvs/hart/trace.hpp"
 #include "qvs/hart/types.hpp"
 
@@ -31,7 +34,8 @@ namespace {
 // Ordered content of a host list.
 // Most host lists hold a few items, many one or two (a menu item's reference list, a table
 // point's members): the first kInlineItems are kept inside the list, the others in a vector that
-// reserves room for kFirstRoom at once, so such lists allocate nothing and a short list once.
+// reserves room for kFirstRoom at once, so such lists allocate nothing and a short list once
+// (from the object pool, like the lists themselves).
 inline constexpr std::size_t kInlineItems = 2;
 inline constexpr std::size_t kFirstRoom = 4;
 
@@ -87,11 +91,13 @@ class Items {
 
   std::size_t count_ = 0;
   std::array<T, kInlineItems> inline_{};
-  std::vector<T> rest_;
+  std::vector<T, detail::PoolAllocator<T>> rest_;
 };
 
 // A text attribute as the driver set it, or never set. Texts up to kInline bytes (nearly every
 // label, format and entry text) are kept inside the object: setting them allocates nothing.
+// Longer ones (helps, descriptions: hundreds a build) take their storage from the object pool,
+// which hands out and takes back a block far cheaper than the heap.
 class TextAttr {
  public:
   static constexpr std::size_t kInline = 48;
@@ -120,7 +126,7 @@ class TextAttr {
   bool set_ = false;
   std::size_t size_ = 0;
   char inline_[kInline];
-  std::string long_;
+  std::basic_string<char, std::char_traits<char>, detail::PoolAllocator<char>> long_;
 };
 
 // The answer of an object that is exactly the interfaces Is...: a match of type identity (each
@@ -288,19 +294,26 @@ class CodeSet {
 
 // Entries keyed by an integer, kept in the order first added; adding under a key already held
 // replaces that entry in its place. Enumerations mostly hold up to eight entries: room for that
-// many comes at the first.
+// many comes at the first, from the object pool.
 inline constexpr std::size_t kFirstEntries = 8;
 template <class T>
 class KeyedEntries {
  public:
   void Put(std::int32_t key, Ref<T> entry) {
+    // Drivers add entries in ascending order: a key above every key held is new, no scan needed
+    // (a scan per entry made long enumerations quadratic).
+    if (entries_.empty() || key > largest_) {
+      if (entries_.empty()) entries_.reserve(kFirstEntries);
+      largest_ = key;
+      entries_.emplace_back(key, std::move(entry));
+      return;
+    }
     for (auto& [k, e] : entries_) {
       if (k == key) {
         e = std::move(entry);
         return;
       }
     }
-    if (entries_.empty()) entries_.reserve(kFirstEntries);
     entries_.emplace_back(key, std::move(entry));
   }
   Ref<T> Find(std::int32_t key) const {
@@ -318,7 +331,9 @@ class KeyedEntries {
 
  private:
   // Enumerations hold tens of entries at most: a scan beats a map here.
-  std::vector<std::pair<std::int32_t, Ref<T>>> entries_;
+  using Entry = std::pair<std::int32_t, Ref<T>>;
+  std::vector<Entry, detail::PoolAllocator<Entry>> entries_;
+  std::int32_t largest_ = 0;  // the largest key held, while entries_ is not empty
 };
 
 // A type's minimum or maximum values by index. Nearly every type sets index 0 only, which is
@@ -722,17 +737,52 @@ class Impl<IReferenceList> final : public Generated<IReferenceList> {
 
 // ---- kinds written out whole ------------------------------------------------------------------
 
+// Names of item references, each kept once for the life of the process. A driver assigns the
+// same few hundred names over and over (a reference for every item an item mentions, every
+// build), and most are longer than a std::string keeps inline, so a copy per reference cost a
+// heap block and its release each time. At most kMaxNames are kept, so names made up at run time
+// (say, a client's requests) cannot grow the table without bound; past that, references copy.
+class ReferenceNames {
+ public:
+  static constexpr std::size_t kMaxNames = 8192;
+
+  // The kept copy of `name`, or nullptr when the table is full and lacks it. The copy never
+  // moves (the set's nodes stay put) and is never dropped, so it outlives every reference.
+  static const std::string* Keep(std::string_view name) {
+    static auto& table = *new ReferenceNames;  // never destroyed: references may outlive statics
+    std::lock_guard lock(table.lock_);
+    auto it = table.names_.find(name);
+    if (it != table.names_.end()) return &*it;
+    if (table.names_.size() == kMaxNames) return nullptr;
+    return &*table.names_.emplace(name).first;
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  detail::SpinLock lock_;
+  std::unordered_set<std::string, Hash, std::equal_to<>> names_;
+};
+
 template <>
 class Impl<IItemReference> final : public PlainObject<IItemReference> {
  public:
   void Assign(std::string_view name, std::int32_t kind) override {
     QVS_TRACE(IItemReference, "Assign", name, kind);
-    name_ = name;
+    // A name that fits a string's inline room is cheaper copied than looked up.
+    kept_ = name.size() > kInlineName ? ReferenceNames::Keep(name) : nullptr;
+    if (kept_) {
+      own_.clear();
+    } else {
+      own_ = name;
+    }
     kind_ = kind;
   }
   const std::string& Name() const override {
     QVS_TRACE(IItemReference, "Name");
-    return name_;
+    return kept_ ? *kept_ : own_;
   }
   std::int32_t Kind() const override {
     QVS_TRACE(IItemReference, "Kind");
@@ -740,7 +790,10 @@ class Impl<IItemReference> final : public PlainObject<IItemReference> {
   }
 
  private:
-  std::string name_;
+  static constexpr std::size_t kInlineName = 15;  // what libstdc++'s std::string holds inline
+
+  const std::string* kept_ = nullptr;  // the name in ReferenceNames, or nullptr: own_ holds it
+  std::string own_;
   std::int32_t kind_ = 0;
 };
 

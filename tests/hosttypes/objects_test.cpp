@@ -92,6 +92,30 @@ TEST(TypeSpecTest, EntriesUnderAHeldKeyAreReplacedInPlace) {
   EXPECT_TRUE(type->BitEnumValue(0x02).IsNothing());
 }
 
+// Drivers add entries in ascending order (appended without a search); a key added again, the
+// largest too, replaces its entry in place, and a smaller new key still goes to the end.
+TEST(TypeSpecTest, EntriesKeepTheOrderFirstAddedWhateverTheOrderOfKeys) {
+  auto type = New<ITypeSpec>();
+  std::vector<Ref<IEnumValue>> expected;
+  for (std::int32_t key = 0; key < 20; ++key) {  // past the room of the first entries
+    expected.push_back(New<IEnumValue>());
+    type->AddEnumValue(key, expected.back());
+  }
+  for (std::int32_t key : {19, 7}) {
+    expected[static_cast<std::size_t>(key)] = New<IEnumValue>();
+    type->AddEnumValue(key, expected[static_cast<std::size_t>(key)]);
+  }
+  for (std::int32_t key : {-1, 25}) {
+    expected.push_back(New<IEnumValue>());
+    type->AddEnumValue(key, expected.back());
+  }
+  EXPECT_EQ(type->EnumValues(), expected);
+  EXPECT_EQ(type->EnumValue(19), expected[19]);
+  EXPECT_EQ(type->EnumValue(-1), expected[20]);
+  EXPECT_EQ(type->EnumValue(25), expected[21]);
+  EXPECT_TRUE(type->EnumValue(20).IsNothing());
+}
+
 TEST(TypeSpecTest, LimitsAreKeptByIndex) {
   auto type = New<ITypeSpec>();
   type->SetMaxValue(2, Variant::R8(121.4));
@@ -133,6 +157,24 @@ TEST(AttributeTest, NeverSetDiffersFromEmpty) {
   EXPECT_EQ(type->TypeCode(), std::nullopt);
   type->SetTypeCode(0);
   EXPECT_EQ(type->TypeCode(), 0);
+}
+
+// Short texts live inside the object, longer ones in storage of their own (from the object pool
+// up to its largest block, from the heap beyond): each reads back as last set, across both.
+TEST(AttributeTest, TextsOfAnyLengthReadBackAsLastSet) {
+  auto variable = New<IVariable>();
+  auto entry = New<IEnumValue>();
+  for (std::size_t length : {48, 49, 300, 2000, 10, 300, 0, 1025, 64}) {
+    SCOPED_TRACE(length);
+    std::string text(length, 'x');
+    for (std::size_t i = 0; i < length; i += 7) text[i] = static_cast<char>('a' + i % 26);
+    variable->SetLabel(text);
+    entry->SetDescription(text);
+    EXPECT_EQ(variable->Label(), text);
+    EXPECT_EQ(entry->Description(), text);
+  }
+  variable->ResetAttributes();
+  EXPECT_EQ(variable->Label(), std::nullopt);
 }
 
 TEST(VariableTest, NewVariableDefaults) {
@@ -303,6 +345,36 @@ TEST(ItemCollectionTest, FindsItemsByNameAndKind) {
 
   EXPECT_THROW(items->Add(variable->AsItem()), HostError);      // already present
   EXPECT_THROW(items->Add(New<IMenu>()->AsItem()), HostError);  // no reference
+}
+
+// References share one copy of each long name: every reference still reads back what was last
+// assigned to it, of any length, and names stay valid while others are assigned, also past the
+// number of names the library keeps shared.
+TEST(ItemReferenceTest, ReadsBackTheNameLastAssigned) {
+  const std::string long_name(60, 'n');
+  for (std::string_view name : {std::string_view(), std::string_view("tag"), std::string_view("exactly_15_char"),
+                                std::string_view("exactly_16_chars"), std::string_view(long_name)}) {
+    auto r = Reference(name, kVariableKind);
+    EXPECT_EQ(r->Name(), name);
+    r->Assign(r->Name(), kMenuKind);  // its own name again
+    EXPECT_EQ(r->Name(), name);
+    EXPECT_EQ(r->Kind(), kMenuKind);
+  }
+
+  auto a = Reference(long_name, kVariableKind), b = Reference(long_name, kMenuKind);
+  a->Assign("tag", kVariableKind);
+  EXPECT_EQ(a->Name(), "tag");
+  EXPECT_EQ(b->Name(), long_name);
+  a->Assign(long_name + "_x", kVariableKind);
+  EXPECT_EQ(a->Name(), long_name + "_x");
+
+  const std::string& held = b->Name();
+  std::vector<Ref<IItemReference>> many;
+  for (int i = 0; i < 20000; ++i) many.push_back(Reference("a_generated_member_name_" + std::to_string(i), kVariableKind));
+  for (int i = 0; i < 20000; ++i) {
+    ASSERT_EQ(many[static_cast<std::size_t>(i)]->Name(), "a_generated_member_name_" + std::to_string(i));
+  }
+  EXPECT_EQ(held, long_name);
 }
 
 TEST(GeneralCollectionTest, OrderedOptionallyKeyed) {

@@ -53,6 +53,7 @@ Ref<hart::IDataItem> MakeItem(const DataItemDef& def, const Ref<hart::IItemRefer
 void AddInWireOrder(const Ref<hart::IDataItemList>& list, std::span<const DataItemDef> head,
                     std::span<const DataItemDef> tail, const hart::Kernel& kernel, const hart::ComponentModel& model) {
   std::vector<const DataItemDef*> items;
+  items.reserve(head.size() + tail.size());
   for (const auto& def : head) items.push_back(&def);
   for (const auto& def : tail) items.push_back(&def);
   std::vector<Ref<hart::IItemReference>> resolved(items.size());

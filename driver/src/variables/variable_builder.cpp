@@ -233,7 +233,13 @@ hart::Object BuildVariable(const VariableDef& def, int n, const hart::Kernel& ke
   auto variable = As<hart::IVariable>(obj);
   if (def.validity) RunValidity(variable, def, n, kernel);
   if (def.help) variable->SetHelp(*def.help);
-  if (def.label) variable->SetLabel(def.family_count ? ExpandPattern(*def.label, n) : std::string(*def.label));
+  if (def.label) {
+    if (def.family_count) {
+      variable->SetLabel(ExpandPattern(*def.label, n));
+    } else {
+      variable->SetLabel(*def.label);  // as it is, without a copy of its own
+    }
+  }
   BuildType(variable, def, kernel);
   if (def.unit) variable->SetConstantUnit(*def.unit);
   BuildClasses(variable, def.classes);
