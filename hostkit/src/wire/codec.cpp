@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "hostkit/base/excerpt.hpp"
-#include "qvs/hart/trace.hpp"
 
 namespace hostkit::comm {
 
@@ -42,7 +41,6 @@ int DaysInMonth(int month, int year) {
 }  // namespace
 
 WireType WireTypeOf(const Ref<hart::ITypeSpec>& type_spec, std::string_view variable) {
-  hart::Trace::Pause quiet;
   auto code = type_spec ? type_spec->TypeCode() : std::nullopt;
   if (!code) throw CodecError("variable " + std::string(variable) + " has no type");
   int size = type_spec->Size().value_or(0);
@@ -345,7 +343,6 @@ std::vector<DecodedValue> DecodeItems(const std::vector<WireItem>& items, ByteVi
 }
 
 void Commit(const std::vector<DecodedValue>& values) {
-  hart::Trace::Pause quiet;
   for (const auto& v : values) v.variable->SetValue(v.value);
 }
 
