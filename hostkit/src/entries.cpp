@@ -204,9 +204,14 @@ Variant CheckValue(Host& host, const std::string& variable, const Variant& given
     }
     case TypeCode::Enumerated:
       if (!AsNumber(v)) return CheckEntry(host, variable, v, Language::English);  // an entry's text
-      [[fallthrough]];
-    default: return TypedNumber(type, variable, shown, AsNumber(v));
+      break;
+    case TypeCode::Float:
+    case TypeCode::Signed:
+    case TypeCode::Unsigned:
+    case TypeCode::BitEnumerated:
+    case TypeCode::Index: break;
   }
+  return TypedNumber(type, variable, shown, AsNumber(v));
 }
 
 Setting ParseSetting(Host& host, std::string_view text) {

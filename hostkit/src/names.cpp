@@ -26,8 +26,13 @@ std::optional<std::string> LabelOf(Host& host, Kind kind, const std::string& nam
     case Kind::Variable: return hart::As<hart::IVariable>(obj)->Label();
     case Kind::Menu: return hart::As<hart::IMenu>(obj)->Label();
     case Kind::Method: return hart::As<hart::IMethod>(obj)->Label();
-    default: return std::nullopt;
+    case Kind::Command:
+    case Kind::EditDisplay:
+    case Kind::Relation:
+    case Kind::Array:
+    case Kind::Collection: break;
   }
+  return std::nullopt;
 }
 
 // Each language's piece of a label, trimmed and in lower case, without repeats.

@@ -70,8 +70,12 @@ std::size_t WireSize(const WireType& type) {
     case TypeCode::BitEnumerated: return 1;
     case TypeCode::Date: return 3;
     case TypeCode::PackedAscii: return static_cast<std::size_t>(type.size) * 3 / 4;
-    default: return static_cast<std::size_t>(type.size);
+    case TypeCode::Signed:
+    case TypeCode::Unsigned:
+    case TypeCode::Enumerated:
+    case TypeCode::Index: break;
   }
+  return static_cast<std::size_t>(type.size);
 }
 
 bool IsIntegerType(TypeCode code) {
@@ -252,12 +256,14 @@ Variant DecodeValue(const WireType& type, ByteView in) {
       ParseDate(text);  // a day or month that does not exist is no date
       return Variant::Str(text);
     }
-    default: {
-      std::uint32_t n = GetUnsigned(in);
-      // The upper half of a 4-byte unsigned stays exact as a float, never a negative integer.
-      return n <= INT32_MAX ? Variant::I4(static_cast<std::int32_t>(n)) : Variant::R8(n);
-    }
+    case TypeCode::Unsigned:
+    case TypeCode::Enumerated:
+    case TypeCode::BitEnumerated:
+    case TypeCode::Index: break;
   }
+  std::uint32_t n = GetUnsigned(in);
+  // The upper half of a 4-byte unsigned stays exact as a float, never a negative integer.
+  return n <= INT32_MAX ? Variant::I4(static_cast<std::int32_t>(n)) : Variant::R8(n);
 }
 
 namespace {
