@@ -11,7 +11,6 @@
 #include "hostkit/wire/codec.hpp"
 #include "hostkit/value_text.hpp"
 #include "hostkit/values.hpp"
-#include "qvs/hart/trace.hpp"
 
 namespace hostkit {
 
@@ -109,7 +108,6 @@ Variant TypedNumber(const comm::WireType& type, const std::string& variable, con
 
 // The type as the driver gives it (it follows no value): the variable is built when it was not yet.
 comm::WireType TypeOf(Host& host, const std::string& variable) {
-  hart::Trace::Pause quiet;
   auto reference = hart::New<hart::IItemReference>();
   reference->Assign(variable, hart::kVariableKind);
   try {
@@ -124,7 +122,6 @@ comm::WireType TypeOf(Host& host, const std::string& variable) {
 Variant CheckEntry(Host& host, const std::string& variable, const Variant& given, Language language) {
   if (!host.Find(variable, hart::kVariableKind)) throw EntryRefused("unknown variable '" + variable + "'");
   host.Rebuild(Kind::Variable, variable);  // limits and entries as they are now
-  hart::Trace::Pause quiet;
   auto type_spec = host.Variable(variable)->TypeSpec();
   auto refuse = [&](const std::string& why) { return EntryRefused(variable + ": " + why); };
   comm::WireType type;
@@ -178,12 +175,9 @@ Variant ParseEntry(Host& host, const std::string& variable, const std::string& t
 Variant CheckWrite(Host& host, const std::string& variable, const Variant& value, Language language) {
   if (!host.Find(variable, hart::kVariableKind)) throw EntryRefused("unknown variable '" + variable + "'");
   host.Rebuild(Kind::Variable, variable);  // handling as it is now
-  {
-    hart::Trace::Pause quiet;
-    // Read-only first: a value that cannot be written at all needs no other reason.
-    if (host.Variable(variable)->Handling(hart::kWriteHandling) == false)
-      throw EntryRefused(variable + ": the variable is read-only");
-  }
+  // Read-only first: a value that cannot be written at all needs no other reason.
+  if (host.Variable(variable)->Handling(hart::kWriteHandling) == false)
+    throw EntryRefused(variable + ": the variable is read-only");
   return CheckEntry(host, variable, value, language);
 }
 
@@ -210,9 +204,14 @@ Variant CheckValue(Host& host, const std::string& variable, const Variant& given
     }
     case TypeCode::Enumerated:
       if (!AsNumber(v)) return CheckEntry(host, variable, v, Language::English);  // an entry's text
-      [[fallthrough]];
-    default: return TypedNumber(type, variable, shown, AsNumber(v));
+      break;
+    case TypeCode::Float:
+    case TypeCode::Signed:
+    case TypeCode::Unsigned:
+    case TypeCode::BitEnumerated:
+    case TypeCode::Index: break;
   }
+  return TypedNumber(type, variable, shown, AsNumber(v));
 }
 
 Setting ParseSetting(Host& host, std::string_view text) {

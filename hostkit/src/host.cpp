@@ -99,6 +99,7 @@ std::array<std::vector<std::string>, kKindCount> Host::NamesByKind() const {
 }
 
 Ref<hart::IDDItem> Host::Find(std::string_view name, std::int32_t kind) const {
+  // Tests look a method up inside a trace of its run: the lookup is not the driver's.
   hart::Trace::Pause quiet;
   return items_->Find(name, kind);
 }
@@ -106,13 +107,11 @@ Ref<hart::IDDItem> Host::Find(std::string_view name, std::int32_t kind) const {
 Ref<hart::IVariable> Host::Variable(std::string_view name) const {
   auto item = Find(name, hart::kVariableKind);
   if (!item) throw HostFailure("unknown variable " + std::string(name));
-  hart::Trace::Pause quiet;
   return item->AsVariable();
 }
 
 void Host::EnsureBuilt(Kind kind, const Ref<hart::IDDItem>& item) {
   if (!item || !built_.insert(item->ObjectId()).second) return;
-  hart::Trace::Pause quiet;  // host-internal work, not part of the request being traced
   auto reference = item->Reference();  // keeps the name for the call
   Compute(kind, reference->Name(), hart::Object(item.shared()));
 }
@@ -143,8 +142,7 @@ void Host::Rebuild(Kind kind, const std::string& name) {
 }
 
 Ref<hart::IVariable> Host::ResolveVariable(Ref<hart::IItemReference> reference) {
-  QVS_TRACE(hart::IKernel, "ResolveVariable", reference);
-  hart::Trace::Pause quiet;
+  QVS_TRACE_AND_PAUSE(hart::IKernel, "ResolveVariable", reference);
   auto item = items_->Find(reference->Name(), hart::kVariableKind);
   if (item && resolved_) resolved_->emplace_back(reference->Name());
   auto* noting = std::exchange(resolved_, nullptr);  // the reads of a variable built now are its own
@@ -154,33 +152,29 @@ Ref<hart::IVariable> Host::ResolveVariable(Ref<hart::IItemReference> reference) 
 }
 
 Ref<hart::IReferenceArray> Host::ResolveArray(Ref<hart::IItemReference> reference) {
-  QVS_TRACE(hart::IKernel, "ResolveArray", reference);
-  hart::Trace::Pause quiet;
+  QVS_TRACE_AND_PAUSE(hart::IKernel, "ResolveArray", reference);
   auto item = items_->Find(reference->Name(), hart::kArrayKind);
   EnsureBuilt(Kind::Array, item);
   return item ? item->AsArray() : nullptr;
 }
 
 Ref<hart::ICollectionItem> Host::ResolveCollection(Ref<hart::IItemReference> reference) {
-  QVS_TRACE(hart::IKernel, "ResolveCollection", reference);
-  hart::Trace::Pause quiet;
+  QVS_TRACE_AND_PAUSE(hart::IKernel, "ResolveCollection", reference);
   auto item = items_->Find(reference->Name(), hart::kCollectionKind);
   EnsureBuilt(Kind::Collection, item);
   return item ? item->AsCollection() : nullptr;
 }
 
 Ref<hart::IMethod> Host::ResolveMethod(Ref<hart::IItemReference> reference) {
-  QVS_TRACE(hart::IKernel, "ResolveMethod", reference);
-  hart::Trace::Pause quiet;
+  QVS_TRACE_AND_PAUSE(hart::IKernel, "ResolveMethod", reference);
   auto item = items_->Find(reference->Name(), hart::kMethodKind);
   EnsureBuilt(Kind::Method, item);
   return item ? item->AsMethod() : nullptr;
 }
 
 Ref<hart::IDDItem> Host::ArrayElement(Ref<hart::IReferenceArray> array, const Variant& index) {
-  QVS_TRACE(hart::IKernel, "ArrayElement", array, index);
+  QVS_TRACE_AND_PAUSE(hart::IKernel, "ArrayElement", array, index);
   if (!array) return nullptr;
-  hart::Trace::Pause quiet;
   const Variant& i = index.Deref();
   if (!i.IsNumeric()) return nullptr;
   double wanted = i.ToDouble();
@@ -198,9 +192,8 @@ Ref<hart::IDDItem> Host::ArrayElement(Ref<hart::IReferenceArray> array, const Va
 }
 
 Ref<hart::IDDItem> Host::CollectionMember(Ref<hart::ICollectionItem> collection, std::string_view member) {
-  QVS_TRACE(hart::IKernel, "CollectionMember", collection, member);
+  QVS_TRACE_AND_PAUSE(hart::IKernel, "CollectionMember", collection, member);
   if (!collection) return nullptr;
-  hart::Trace::Pause quiet;
   EnsureBuilt(Kind::Collection, collection->AsItem());
   auto members = collection->Members();
   for (std::int32_t k = 0, n = members->Count(); k < n; ++k) {
@@ -214,23 +207,24 @@ Ref<hart::IDDItem> Host::CollectionMember(Ref<hart::ICollectionItem> collection,
 }
 
 Ref<hart::IItemCollection> Host::Items() {
-  QVS_TRACE(hart::IComponentModel, "Items");
+  QVS_TRACE_AND_PAUSE(hart::IComponentModel, "Items");
   return items_;
 }
 
 Ref<hart::IErrorLog> Host::ErrorLog() {
-  QVS_TRACE(hart::IComponentModel, "ErrorLog");
+  QVS_TRACE_AND_PAUSE(hart::IComponentModel, "ErrorLog");
   return error_log_;
 }
 
 Ref<hart::IMethodRuntime> Host::MethodContext(Ref<hart::IObject> obj, std::string_view name) {
-  QVS_TRACE(hart::IComponentModel, "MethodContext", obj, name);
-  hart::Trace::Pause quiet;
+  QVS_TRACE_AND_PAUSE(hart::IComponentModel, "MethodContext", obj, name);
   if (!method_runtime_factory_) return nullptr;
   return method_runtime_factory_(*this, obj, name);
 }
 
 hart::Object Host::NewObject(Kind kind, std::string_view name) const {
+  // Tests make the object inside a trace of its build: like one made before the trace, it and
+  // the parts it holds are numbered when the driver first sees them.
   hart::Trace::Pause quiet;
   switch (kind) {
     case Kind::Variable: return hart::New<hart::IVariable>();
@@ -258,11 +252,7 @@ hart::Object Host::Compute(Kind kind, const std::string& name, hart::Object obj)
     case Kind::EditDisplay: return dm->ComputeEditDisplayAttrs(kernel, model, name, obj);
     case Kind::Method: return dm->ComputeMethodAttrs(kernel, model, name, obj);
     case Kind::Relation: {
-      bool unit = false;
-      {
-        hart::Trace::Pause quiet;
-        unit = static_cast<bool>(hart::TryAs<hart::IUnitRelation>(obj));
-      }
+      bool unit = static_cast<bool>(hart::TryAs<hart::IUnitRelation>(obj));  // records no call
       return unit ? dm->ComputeUnitSpecifier(kernel, model, name, obj)
                   : dm->ComputeRefreshSpecifier(kernel, model, name, obj);
     }
@@ -273,12 +263,10 @@ hart::Object Host::Compute(Kind kind, const std::string& name, hart::Object obj)
 }
 
 void Host::SetValue(std::string_view variable, const Variant& value) {
-  hart::Trace::Pause quiet;
   Variable(variable)->SetValue(value);
 }
 
 Variant Host::Value(std::string_view variable) {
-  hart::Trace::Pause quiet;
   return Variable(variable)->Value();
 }
 

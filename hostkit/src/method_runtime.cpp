@@ -32,35 +32,54 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
 
 // ---- the runtime ----------------------------------------------------------------------------
 
+// Each operation is a call of the method body's: an active trace records it and pauses while the
+// runtime answers (commands, prompts, the host's values).
 class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
  public:
   Runtime(std::shared_ptr<MethodSession> session, std::string name, std::shared_ptr<bool> aborted)
       : session_(std::move(session)), name_(std::move(name)), aborted_(std::move(aborted)) {}
   std::string_view KindName() const override { return "MethodRuntime"; }
 
-  bool Aborted() override { return *aborted_; }
-  Ref<hart::IItemReferenceList> AbortMethods() override { return abort_methods_; }
+  bool Aborted() override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "Aborted");
+    return *aborted_;
+  }
+  Ref<hart::IItemReferenceList> AbortMethods() override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "AbortMethods");
+    return abort_methods_;
+  }
   bool AddAbortMethod(std::string_view name) override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "AddAbortMethod", name);
     abort_methods_->Add(Reference(name, hart::kMethodKind));
     return true;
   }
   void Abort() override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "Abort");
     session_->user().Note(name_ + " " + session_->Say("aborts itself"));
     if (session_->Report().abort == RunReport::Abort::None) session_->Report().abort = RunReport::Abort::Method;
     *aborted_ = true;
   }
-  void SetAllResponseCodesReaction(std::int32_t action) override { response_codes_ = action; }
-  void SetNoDeviceReaction(std::int32_t action) override { no_device_ = action; }
+  void SetAllResponseCodesReaction(std::int32_t action) override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "SetAllResponseCodesReaction", action);
+    response_codes_ = action;
+  }
+  void SetNoDeviceReaction(std::int32_t action) override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "SetNoDeviceReaction", action);
+    no_device_ = action;
+  }
   void SetCommStatusReaction(std::int32_t mask, std::int32_t action) override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "SetCommStatusReaction", mask, action);
     comm_mask_ = mask;
     comm_action_ = action;
   }
   void SetDeviceStatusReaction(std::int32_t mask, std::int32_t action) override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "SetDeviceStatusReaction", mask, action);
     device_mask_ = mask;
     device_action_ = action;
   }
 
   std::int32_t Send(std::int16_t command, Ref<hart::IByteArray>& status) override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "Send", command, status);
     std::string what = session_->Say("command") + " " + std::to_string(command);
     if (auto name = session_->CommandName(command); !name.empty()) what += " " + name;
     // What a write carries, as people read it: label, value, unit.
@@ -110,15 +129,18 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
   }
 
   void DisplayResponseStatus(std::int16_t command, std::int16_t code) override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "DisplayResponseStatus", command, code);
     session_->user().Show(session_->ResponseText(command, code));
   }
 
   void DelayFor(std::int32_t seconds, std::string_view prompt, const Variant& ids) override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "DelayFor", seconds, prompt, ids);
     Pause();
     if (!session_->user().Delay(session_->Expand(session_->Pick(prompt), ids), seconds)) AbortByUser();
   }
 
   std::int32_t GetDevVarValue(std::string_view prompt, const Variant& ids, std::string_view variable) override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "GetDevVarValue", prompt, ids, variable);
     std::string name(variable);
     std::string text = session_->Expand(session_->Pick(prompt), ids);
     Host& host = session_->host();
@@ -145,17 +167,23 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
   }
 
   bool AssignInteger(std::string_view variable, std::int16_t value) override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "AssignInteger", variable, value);
     session_->host().SetValue(variable, Variant::I4(value));
     return true;
   }
   std::int16_t IntegerValue(std::string_view variable) override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "IntegerValue", variable);
     auto& checked = session_->Report().checked;
     if (std::find(checked.begin(), checked.end(), variable) == checked.end()) checked.emplace_back(variable);
     auto v = session_->host().Value(variable).ToInteger();
     return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, INT16_MIN, INT16_MAX));
   }
-  double FloatValue(std::string_view variable) override { return session_->host().Value(variable).ToDouble(); }
+  double FloatValue(std::string_view variable) override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "FloatValue", variable);
+    return session_->host().Value(variable).ToDouble();
+  }
   std::int16_t PutEditValue(std::int16_t value) override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "PutEditValue", value);
     const std::string& edited = session_->EditVariable();
     if (edited.empty()) {
       session_->user().Note(name_ + " is not running as an edit action: PutEditValue stores nothing");
@@ -164,8 +192,14 @@ class Runtime final : public hart::ObjectBase, public hart::IMethodRuntime {
     session_->host().SetValue(edited, Variant::I4(value));
     return 0;
   }
-  std::int16_t ItemId(std::string_view variable) override { return session_->ItemId(variable); }
-  void SetMethodLocals(Ref<hart::IGeneralCollection>& locals) override { locals_ = locals; }
+  std::int16_t ItemId(std::string_view variable) override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "ItemId", variable);
+    return session_->ItemId(variable);
+  }
+  void SetMethodLocals(Ref<hart::IGeneralCollection>& locals) override {
+    QVS_TRACE_AND_PAUSE(hart::IMethodRuntime, "SetMethodLocals", locals);
+    locals_ = locals;
+  }
 
  private:
   void AbortByUser() {
@@ -267,7 +301,6 @@ std::vector<std::string> MethodSession::WrittenBy(std::int16_t number) {
   auto name = CommandName(number);
   if (name.empty()) return written;
   auto command = ProbeCommand(host_, name);
-  hart::Trace::Pause quiet;
   auto transactions = command->Transactions();
   if (command->Operation() != hart::CodeOf(hart::CommandOperation::Write) || !transactions || transactions->Count() == 0) return written;
   auto request = transactions->Item(0)->Request();

@@ -279,8 +279,11 @@ void WriteVariant(JsonWriter& w, const hart::Variant& value) {
     case hart::Variant::Type::Float32: return w.Number(static_cast<double>(v.AsFloat32()));
     case hart::Variant::Type::Float64: return w.Number(v.AsFloat64());
     case hart::Variant::Type::String: return w.String(v.AsString());
-    default: return w.String(v.ToDisplayString());
+    case hart::Variant::Type::Object:
+    case hart::Variant::Type::Array:
+    case hart::Variant::Type::ByRef: break;
   }
+  w.String(v.ToDisplayString());
 }
 
 void WriteReference(JsonWriter& w, const Ref<hart::IItemReference>& reference) {

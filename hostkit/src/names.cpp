@@ -5,7 +5,6 @@
 #include <numeric>
 
 #include "hostkit/value_text.hpp"
-#include "qvs/hart/trace.hpp"
 
 namespace hostkit {
 
@@ -20,16 +19,20 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-// The item's label, or nothing for an item without one. Built without tracing.
+// The item's label, or nothing for an item without one.
 std::optional<std::string> LabelOf(Host& host, Kind kind, const std::string& name) {
-  hart::Trace::Pause quiet;
   hart::Object obj = host.Compute(kind, name, host.NewObject(kind, name));
   switch (kind) {
     case Kind::Variable: return hart::As<hart::IVariable>(obj)->Label();
     case Kind::Menu: return hart::As<hart::IMenu>(obj)->Label();
     case Kind::Method: return hart::As<hart::IMethod>(obj)->Label();
-    default: return std::nullopt;
+    case Kind::Command:
+    case Kind::EditDisplay:
+    case Kind::Relation:
+    case Kind::Array:
+    case Kind::Collection: break;
   }
+  return std::nullopt;
 }
 
 // Each language's piece of a label, trimmed and in lower case, without repeats.

@@ -15,14 +15,22 @@ namespace {
 
 constexpr std::uint8_t kCommunicationError = 0x80;
 
-// A component model that keeps its own error log and otherwise is the host's.
+// A component model that keeps its own error log and otherwise is the host's. Its operations
+// are the driver's calls into the host, traced as the host's own are.
 class ProbeModel final : public hart::ObjectBase, public hart::IComponentModel {
  public:
   explicit ProbeModel(Host& host) : host_(host) {}
   std::string_view KindName() const override { return "ProbeModel"; }
-  Ref<hart::IItemCollection> Items() override { return host_.Items(); }
-  Ref<hart::IErrorLog> ErrorLog() override { return log_; }
+  Ref<hart::IItemCollection> Items() override {
+    QVS_TRACE_AND_PAUSE(hart::IComponentModel, "Items");
+    return host_.Items();
+  }
+  Ref<hart::IErrorLog> ErrorLog() override {
+    QVS_TRACE_AND_PAUSE(hart::IComponentModel, "ErrorLog");
+    return log_;
+  }
   Ref<hart::IMethodRuntime> MethodContext(Ref<hart::IObject> obj, std::string_view name) override {
+    QVS_TRACE_AND_PAUSE(hart::IComponentModel, "MethodContext", obj, name);
     return host_.MethodContext(obj, name);
   }
 
@@ -34,20 +42,17 @@ class ProbeModel final : public hart::ObjectBase, public hart::IComponentModel {
 }  // namespace
 
 Ref<hart::ICommand> ProbeCommand(Host& host, const std::string& name) {
-  hart::Trace::Pause quiet;
   hart::ComponentModel model(std::make_shared<ProbeModel>(host));
   hart::Object obj = host.NewObject(Kind::Command, name);
   return hart::As<hart::ICommand>(host.DataModel()->ComputeCmdAttrs(host.AsKernel(), model, name, obj));
 }
 
 HeldValue::HeldValue(Ref<hart::IVariable> variable) : variable_(std::move(variable)) {
-  hart::Trace::Pause quiet;
   held_ = variable_->HoldsValue();
   if (held_) value_ = variable_->Value();
 }
 
 void HeldValue::Restore() {
-  hart::Trace::Pause quiet;
   variable_->SetValue(held_ ? value_ : Variant());
 }
 
@@ -55,14 +60,12 @@ std::optional<HeldValue> SelectElement(Host& host, const Route& route) {
   if (route.index_variable.empty()) return std::nullopt;
   auto index = host.Variable(route.index_variable);
   HeldValue before(index);
-  hart::Trace::Pause quiet;
   index->SetValue(route.index_value);
   return before;
 }
 
 void CommandRoutes::Collect(const Ref<hart::ICommand>& command, const std::string& index_variable,
                             const Variant& index_value) {
-  hart::Trace::Pause quiet;
   auto number = command->Number();
   auto operation = command->Operation();
   auto transactions = command->Transactions();
@@ -106,7 +109,6 @@ void CommandRoutes::Build() {
     auto command = ProbeCommand(host_, name);
     std::string index_name;
     {
-      hart::Trace::Pause quiet;
       auto transactions = command->Transactions();
       auto request = transactions && transactions->Count() ? transactions->Item(0)->Request() : nullptr;
       for (std::int32_t i = 0, n = request ? request->Count() : 0; i < n; ++i) {
@@ -120,16 +122,12 @@ void CommandRoutes::Build() {
       continue;
     }
     // One build per value the index can take: each addresses one element.
-    auto index = host_.ResolveVariable([&] {
-      hart::Trace::Pause quiet;
-      auto r = hart::New<hart::IItemReference>();
-      r->Assign(index_name, hart::kVariableKind);
-      return r;
-    }());
+    auto reference = hart::New<hart::IItemReference>();
+    reference->Assign(index_name, hart::kVariableKind);
+    auto index = host_.ResolveVariable(reference);
     if (!index) continue;
     std::vector<Variant> values;
     {
-      hart::Trace::Pause quiet;
       auto type_spec = index->TypeSpec();
       if (auto list = type_spec->IndexValues()) {
         for (std::int32_t i = 0; i < list->Count(); ++i)
@@ -140,10 +138,7 @@ void CommandRoutes::Build() {
     }
     HeldValue saved(index);
     for (const auto& value : values) {
-      {
-        hart::Trace::Pause quiet;
-        index->SetValue(value);
-      }
+      index->SetValue(value);
       Collect(ProbeCommand(host_, name), index_name, value);
     }
     saved.Restore();
@@ -233,7 +228,6 @@ std::string Route::Key() const {
 std::string CommandRoutes::CommandName(std::int16_t number) {
   if (names_.empty()) {
     for (const auto& name : host_.Names(Kind::Command)) {
-      hart::Trace::Pause quiet;
       if (auto n = ProbeCommand(host_, name)->Number()) names_[*n] = name;
     }
   }
@@ -245,7 +239,6 @@ std::optional<ResponseCodeInfo> ResponseCodeOf(Host& host, std::int16_t number, 
                                                Language language) {
   std::string name = host.Routes().CommandName(number);
   if (name.empty()) return std::nullopt;
-  hart::Trace::Pause quiet;
   auto codes = ProbeCommand(host, name)->ResponseCodes();
   for (std::int32_t i = 0, n = codes ? codes->Count() : 0; i < n; ++i) {
     auto c = codes->Item(i);
@@ -283,10 +276,7 @@ Written WriteVariable(Host& host, CommandChannel& channel, const std::string& va
   Variant value = CheckWrite(host, variable, given, language);
   auto written = host.Variable(variable);
   HeldValue earlier(written);
-  {
-    hart::Trace::Pause quiet;
-    written->SetValue(value);
-  }
+  written->SetValue(value);
   auto index_before = SelectElement(host, *route);
   SendOutcome outcome = channel.Send(route->command);
   if (index_before) index_before->Restore();
@@ -296,7 +286,6 @@ Written WriteVariable(Host& host, CommandChannel& channel, const std::string& va
   }
   Written w{Variant(), route->command, outcome.response_code, {}};
   if (outcome.response_code != 0) w.warning = DescribeCode(host, route->command, outcome.response_code, language);
-  hart::Trace::Pause quiet;
   w.value = written->Value();
   return w;
 }

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "qvs/hart/trace.hpp"
-
 namespace hostkit {
 
 using hart::Ref;
@@ -50,7 +48,6 @@ std::string WithDisplayFormat(std::string_view format, const Variant& value) {
 std::string ValueText(Host& host, const std::string& variable, Language language) {
   host.Variable(variable);  // HostFailure for an unknown name
   host.Rebuild(Kind::Variable, variable);
-  hart::Trace::Pause quiet;
   auto v = host.Variable(variable);
   Variant value = v->Value().Deref();
   auto type_spec = v->TypeSpec();
@@ -83,7 +80,6 @@ std::string UnitVariableOf(Host& host, const std::string& variable) {
 }  // namespace
 
 std::string UnitText(Host& host, const std::string& variable, Language language) {
-  hart::Trace::Pause quiet;
   auto v = host.Variable(variable);
   if (auto unit = v->ConstantUnit(); unit && !unit->empty()) return PickLanguage(*unit, language);
   std::string unit_variable = UnitVariableOf(host, variable);
@@ -111,7 +107,6 @@ std::string ValueDisplay::Shown() const {
 ValueDisplay DisplayValue(Host& host, const std::string& variable, TextPicker& texts) {
   host.Variable(variable);  // HostFailure for an unknown name
   host.Rebuild(Kind::Variable, variable);
-  hart::Trace::Pause quiet;
   auto v = host.Variable(variable);
   ValueDisplay d;
   d.value = v->Value().Deref();

@@ -670,14 +670,10 @@ class Impl<IVariable> final : public Generated<IVariable> {
     return handling_.Get(code);
   }
   Variant Value() override {
-    QVS_TRACE(IVariable, "Value");
+    QVS_TRACE_AND_PAUSE(IVariable, "Value");  // the host's own reading is not part of the request
     if (!value_ && source_) {
       auto source = source_;  // the source may replace itself while fetching
-      std::optional<Variant> fetched;
-      {
-        Trace::Pause pause;  // the host's own reading is not part of the traced request
-        fetched = source->Fetch(*this);
-      }
+      std::optional<Variant> fetched = source->Fetch(*this);
       if (fetched && !fetched->Deref().IsEmpty()) value_ = fetched->Deref();
     }
     return value_ ? *value_ : Variant();
@@ -801,8 +797,7 @@ template <>
 class Impl<IItemCollection> final : public PlainObject<IItemCollection> {
  public:
   Ref<IDDItem> Item(Ref<IItemReference> reference) override {
-    QVS_TRACE(IItemCollection, "Item", reference);
-    Trace::Pause pause;  // reading the reference is the collection's own business
+    QVS_TRACE_AND_PAUSE(IItemCollection, "Item", reference);  // reading the reference is its own business
     return Lookup(reference->Name(), reference->Kind());
   }
   Ref<IDDItem> Find(std::string_view name, std::int32_t kind) const override {
@@ -810,8 +805,7 @@ class Impl<IItemCollection> final : public PlainObject<IItemCollection> {
     return Lookup(name, kind);
   }
   void Add(Ref<IDDItem> item) override {
-    QVS_TRACE(IItemCollection, "Add", item);
-    Trace::Pause pause;
+    QVS_TRACE_AND_PAUSE(IItemCollection, "Add", item);
     auto reference = item->Reference();
     if (!reference) throw HostError("IItemCollection.Add: the item has no reference");
     auto [it, added] = by_key_.try_emplace(Key{reference->Kind(), reference->Name()}, item);

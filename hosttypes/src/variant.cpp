@@ -97,8 +97,12 @@ bool Variant::IsNumeric() const {
     case Type::Int32:
     case Type::Float32:
     case Type::Float64: return true;
-    default: return false;
+    case Type::String:
+    case Type::Object:
+    case Type::Array:
+    case Type::ByRef: break;
   }
+  return false;
 }
 
 const Variant& Variant::Deref() const {
@@ -122,8 +126,12 @@ double Variant::ToDouble() const {
     case Type::Int32: return v.AsInt32();
     case Type::Float32: return v.AsFloat32();
     case Type::Float64: return v.AsFloat64();
-    default: throw HostError(std::string("type mismatch: ") + TypeName(v.type()) + " is not a number");
+    case Type::String:
+    case Type::Object:
+    case Type::Array:
+    case Type::ByRef: break;
   }
+  throw HostError(std::string("type mismatch: ") + TypeName(v.type()) + " is not a number");
 }
 
 // Floats round half to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2), as the host's integer conversion does.
@@ -134,7 +142,12 @@ std::int64_t Variant::ToInteger() const {
     case Type::Int32: return v.AsInt32();
     case Type::Float32:
     case Type::Float64: break;
-    default: return static_cast<std::int64_t>(v.ToDouble());  // Empty, Boolean; others throw
+    case Type::Empty:
+    case Type::Boolean:
+    case Type::String:
+    case Type::Object:
+    case Type::Array:
+    case Type::ByRef: return static_cast<std::int64_t>(v.ToDouble());  // Empty, Boolean; others throw
   }
   const double d = v.ToDouble();
   double r = std::floor(d);
@@ -192,11 +205,16 @@ Variant Not(const Variant& a0) {
     case Type::Boolean: return Variant::Bool(!a.AsBool());
     case Type::Empty: return Variant::I2(-1);
     case Type::Int16: return Variant::I2(static_cast<std::int16_t>(~a.AsInt16()));
-    default: {
-      if (!a.IsNumeric()) throw HostError(std::string("type mismatch: cannot apply Not to ") + TypeName(a.type()));
-      return Variant::I4(~ToInt32(a));
-    }
+    case Type::Int32:
+    case Type::Float32:
+    case Type::Float64:
+    case Type::String:
+    case Type::Object:
+    case Type::Array:
+    case Type::ByRef: break;
   }
+  if (!a.IsNumeric()) throw HostError(std::string("type mismatch: cannot apply Not to ") + TypeName(a.type()));
+  return Variant::I4(~ToInt32(a));
 }
 
 // The one value whose negation leaves its type widens instead of overflowing.
@@ -213,8 +231,12 @@ Variant Negate(const Variant& a0) {
       return Variant::I4(-a.AsInt32());
     case Type::Float32: return Variant::R4(-a.AsFloat32());
     case Type::Float64: return Variant::R8(-a.AsFloat64());
-    default: throw HostError(std::string("type mismatch: cannot negate ") + TypeName(a.type()));
+    case Type::String:
+    case Type::Object:
+    case Type::Array:
+    case Type::ByRef: break;
   }
+  throw HostError(std::string("type mismatch: cannot negate ") + TypeName(a.type()));
 }
 
 }  // namespace qvs::hart

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
 
 #include "hostkit/device/simulated_transmitter.hpp"
 #include "hostkit/wire/frame.hpp"
@@ -10,6 +11,7 @@
 #include "hostkit/session/device_link.hpp"
 #include "hostkit/session/hart_channel.hpp"
 #include "hostkit/method_runtime.hpp"
+#include "qvs/hart/trace.hpp"
 
 namespace methods_test {
 namespace {
@@ -216,6 +218,33 @@ TEST_F(OnTheDevice, ALockedCalibrationSaysWhyItDidNothing) {
   host_->SetValue("vh89_security_locking", qvs::hart::Variant::I4(863));
   EXPECT_EQ(session_->Run("calib_current_4ma"), MethodEnd::Aborted);
   EXPECT_EQ(session_->Unfinished(), "");
+}
+
+// A trace of a run holds the body's calls alone: the runtime's operations are recorded, and what
+// the host does to answer them (entries checked against a fresh build, values read from the
+// device, commands built and sent) is not, though it calls host objects throughout.
+TEST_F(OnTheDevice, ATraceOfARunRecordsTheBodysCallsAlone) {
+  device_->SetNumber("vh80_operating_mode", 7);
+  user_.answers = {"12.5"};
+  qvs::hart::Trace trace;
+  {
+    qvs::hart::Trace::Scope scope(&trace);
+    EXPECT_EQ(session_->Run("sim_level"), MethodEnd::Aborted);
+  }
+  // The body's own objects, and the runtime it asks the host for.
+  const std::set<std::string> body = {"IByteArray", "IComponentModel", "IGeneralCollection", "IItemReferenceList",
+                                      "IMethodRuntime"};
+  std::vector<std::string> runtime;
+  for (const auto& line : trace.Lines()) {
+    std::string iface = line.substr(0, line.find('#'));
+    EXPECT_TRUE(body.contains(iface)) << line;
+    if (iface == "IMethodRuntime") runtime.push_back(line.substr(line.find('.') + 1, line.find('(') - line.find('.') - 1));
+  }
+  for (const char* operation : {"IntegerValue", "GetDevVarValue", "AssignInteger", "Send"})
+    EXPECT_NE(std::find(runtime.begin(), runtime.end(), operation), runtime.end()) << operation;
+  // The host read the operating mode from the device and wrote the level while the trace ran.
+  EXPECT_GT(transport_->requests.size(), 1u);
+  EXPECT_FALSE(transport_->FirstRequest(145).empty());
 }
 
 }  // namespace

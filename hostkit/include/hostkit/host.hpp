@@ -35,6 +35,10 @@ class Host final : public hart::ObjectBase, public hart::IKernel, public hart::I
 
   std::string_view KindName() const override { return "Host"; }
 
+  // The driver's calls into the host. Each one records itself in an active trace and pauses it
+  // while the host answers (QVS_TRACE_AND_PAUSE): nothing the host does on its own account is
+  // traced, and the code it runs to answer needs no pause of its own.
+
   // IKernel. Items are built (attributes computed) when first resolved.
   hart::Ref<hart::IVariable> ResolveVariable(hart::Ref<hart::IItemReference> reference) override;
   hart::Ref<hart::IReferenceArray> ResolveArray(hart::Ref<hart::IItemReference> reference) override;

@@ -1,7 +1,5 @@
 #include "hostkit/session/command_items.hpp"
 
-#include "qvs/hart/trace.hpp"
-
 namespace hostkit::comm {
 
 using hart::Ref;
@@ -9,29 +7,20 @@ using hart::Ref;
 std::vector<WireItem> ResolveItems(Host& host, const Ref<hart::IDataItemList>& list, std::string_view command,
                                    std::string_view side) {
   std::vector<WireItem> items;
-  std::int32_t count = 0;
-  {
-    hart::Trace::Pause quiet;
-    count = list ? list->Count() : 0;
-  }
+  const std::int32_t count = list ? list->Count() : 0;
   for (std::int32_t i = 0; i < count; ++i) {
-    Ref<hart::IDataItem> item;
+    auto item = list->Item(i);
     WireItem w;
-    Ref<hart::IItemReference> reference;
-    {
-      hart::Trace::Pause quiet;
-      item = list->Item(i);
-      if (item->Kind() == hart::kConstantDataItem) {
-        w.constant = true;
-        w.constant_value = static_cast<std::uint8_t>(item->ConstantValue());
-        items.push_back(std::move(w));
-        continue;
-      }
-      reference = item->Reference();
-      w.mask = static_cast<std::uint32_t>(item->Mask());
-      w.info = item->IsInfo();
-      w.index = item->IsIndex();
+    if (item->Kind() == hart::kConstantDataItem) {
+      w.constant = true;
+      w.constant_value = static_cast<std::uint8_t>(item->ConstantValue());
+      items.push_back(std::move(w));
+      continue;
     }
+    auto reference = item->Reference();
+    w.mask = static_cast<std::uint32_t>(item->Mask());
+    w.info = item->IsInfo();
+    w.index = item->IsIndex();
     if (!reference) {
       throw CodecError("command " + std::string(command) + ": " + std::string(side) + " item " + std::to_string(i + 1) +
                        " refers to nothing (its reference could not be resolved)");

@@ -2,7 +2,6 @@
 
 #include "hostkit/language.hpp"
 #include "hostkit/value_text.hpp"
-#include "qvs/hart/trace.hpp"
 
 namespace hostkit::device {
 
@@ -10,7 +9,6 @@ namespace {
 
 // The variable with its attributes built (once; its value is kept).
 hart::Ref<hart::IVariable> Built(Host& host, const std::string& variable) {
-  hart::Trace::Pause quiet;
   auto reference = hart::New<hart::IItemReference>();
   reference->Assign(variable, hart::kVariableKind);
   return host.ResolveVariable(reference);
@@ -19,7 +17,6 @@ hart::Ref<hart::IVariable> Built(Host& host, const std::string& variable) {
 // The only entry of an enumerated identity variable, or its first.
 std::pair<std::uint16_t, std::string> OnlyEntry(Host& host, const std::string& variable) {
   auto built = Built(host, variable);
-  hart::Trace::Pause quiet;
   auto entries = built->TypeSpec()->EnumValues();
   if (entries.empty()) return {0, {}};
   return {static_cast<std::uint16_t>(entries.front()->Value()),
@@ -36,7 +33,6 @@ DescribedDevice DriverDescribes(Host& host) {
   d.device_type = type;
   d.name = maker + " " + model;
   auto revision = Built(host, "transmitter_revision");
-  hart::Trace::Pause quiet;
   auto lows = revision->TypeSpec()->MinValues();
   if (!lows.empty()) d.device_revision = static_cast<std::uint8_t>(lows.front().ToInteger());
   return d;
@@ -50,7 +46,6 @@ bool Describes(const DescribedDevice& described, const comm::DeviceIdentity& fou
 
 std::string ManufacturerName(Host& host, std::uint16_t manufacturer) {
   auto table = Built(host, "company_identification_code");
-  hart::Trace::Pause quiet;
   auto entry = table->TypeSpec()->EnumValue(manufacturer);
   return entry ? Trimmed(PickLanguage(entry->Description())) : std::string();
 }

@@ -1,7 +1,5 @@
 #include "hostkit/session/device_link.hpp"
 
-#include "qvs/hart/trace.hpp"
-
 namespace hostkit::comm {
 
 using hart::Variant;
@@ -28,14 +26,12 @@ class DeviceValueSource final : public hart::IValueSource {
 std::shared_ptr<DeviceLink> DeviceLink::Attach(std::shared_ptr<Host> host, std::shared_ptr<HartChannel> channel) {
   std::shared_ptr<DeviceLink> link(new DeviceLink(std::move(host), std::move(channel)));
   link->source_ = std::make_shared<DeviceValueSource>(link.get());
-  hart::Trace::Pause quiet;
   for (const auto& name : link->host_->Names(Kind::Variable)) link->host_->Variable(name)->SetValueSource(link->source_);
   return link;
 }
 
 DeviceLink::~DeviceLink() {
   static_cast<DeviceValueSource&>(*source_).Detach();
-  hart::Trace::Pause quiet;
   for (const auto& name : host_->Names(Kind::Variable)) host_->Variable(name)->SetValueSource(nullptr);
 }
 
@@ -87,10 +83,8 @@ SendOutcome DeviceLink::SendRead(const Route& route) {
   std::vector<std::string> carried;
   if (const auto* carries = host_->Routes().Carries(route)) carried = *carries;
   std::size_t before = carried.size();
-  if (channel_->FillOnly()) {
-    hart::Trace::Pause quiet;
+  if (channel_->FillOnly())
     std::erase_if(carried, [&](const std::string& name) { return host_->Variable(name)->HoldsValue(); });
-  }
   SendOutcome outcome = send();
   ForgetIfChanged();
   bool delivered = outcome.answered && channel_->Accepted(route.command, outcome.response_code);
@@ -130,10 +124,7 @@ ReadReport DeviceLink::ReadMany(const std::vector<std::string>& variables, const
   std::vector<std::string> wanted;
   for (const auto& name : readable) {
     if (delivered_.count(name)) continue;
-    if (options.fill_only) {
-      hart::Trace::Pause quiet;
-      if (host_->Variable(name)->HoldsValue()) continue;
-    }
+    if (options.fill_only && host_->Variable(name)->HoldsValue()) continue;
     wanted.push_back(name);
   }
   auto steps = host_->Routes().Cover(wanted);
@@ -170,7 +161,6 @@ std::optional<Variant> DeviceLink::Fetch(const std::string& variable) {
     unavailable_.insert(variable);
     return std::nullopt;
   }
-  hart::Trace::Pause quiet;
   auto v = host_->Variable(variable);
   if (!v->HoldsValue()) return std::nullopt;
   return v->Value();
@@ -181,14 +171,10 @@ Variant DeviceLink::Read(const std::string& variable) {
   auto route = ReadRoute(variable);
   if (!route) throw ValueError(variable + " cannot be read from the device: no read command carries it");
   if (calls_ > 0) ForgetIfChanged();
-  if (calls_ > 0 && delivered_.count(variable)) {
-    hart::Trace::Pause quiet;
-    return host_->Variable(variable)->Value();
-  }
+  if (calls_ > 0 && delivered_.count(variable)) return host_->Variable(variable)->Value();
   SendOutcome outcome = SendRead(*route);
   if (!outcome.answered || !channel_->Accepted(route->command, outcome.response_code))
     throw DeviceError(Refusal(*host_, variable, route->command, outcome), outcome);
-  hart::Trace::Pause quiet;
   return host_->Variable(variable)->Value();
 }
 

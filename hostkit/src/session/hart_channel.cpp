@@ -7,7 +7,6 @@
 #include "hostkit/link/byte_stream.hpp"
 
 #include "hostkit/session/command_items.hpp"
-#include "qvs/hart/trace.hpp"
 
 namespace hostkit::comm {
 
@@ -109,7 +108,6 @@ void HartChannel::Identified(ByteView data) {
   if (options_.preambles_from_device && id->request_preambles >= 2 && id->request_preambles <= 20)
     options_.preambles = id->request_preambles;
   if (!options_.check_device) return;
-  hart::Trace::Pause quiet;
   if (!described_) described_ = device::DriverDescribes(*host_);
   bool was_foreign = foreign_;
   foreign_ = !device::Describes(*described_, *id);
@@ -143,7 +141,6 @@ SendOutcome HartChannel::Send(std::int16_t number) {
   }
   if (foreign_ && number > device::kLastUniversalCommand) {
     SendOutcome refused;
-    hart::Trace::Pause quiet;
     refused.error = "command " + std::to_string(number) + " (" + name + ") is not sent: the device found (" +
                     device::FoundText(*host_, *found_) + ") is not the one this driver describes, " +
                     device::DescribedText(*described_) + "; only universal commands 0 to " +
@@ -165,7 +162,6 @@ struct Layout {
 Layout LayoutOf(Host& host, const std::string& name) {
   Layout layout;
   auto command = ProbeCommand(host, name);
-  hart::Trace::Pause quiet;
   auto transactions = command->Transactions();
   layout.operation = command->Operation().value_or(-1);
   layout.number = command->Number().value_or(-1);
@@ -245,7 +241,6 @@ SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name, 
     }
     Ref<hart::ITransaction> transaction;
     {
-      hart::Trace::Pause quiet;
       changes = command->Operation() != hart::CodeOf(hart::CommandOperation::Read);
       auto list = command->Transactions();
       if (!list || list->Count() == 0) throw CodecError("command " + label + " has no transaction");
@@ -349,10 +344,7 @@ SendOutcome HartChannel::Exchange(std::int16_t number, const std::string& name, 
         }
       }
     }
-    if (fill_only_) {
-      hart::Trace::Pause quiet;
-      std::erase_if(values, [](const DecodedValue& v) { return v.variable->HoldsValue(); });
-    }
+    if (fill_only_) std::erase_if(values, [](const DecodedValue& v) { return v.variable->HoldsValue(); });
     if (kept && reply.size() >= 2) {
       // The response code and status of a reply received before are not the device's now.
       std::erase_if(values, [&](const DecodedValue& v) { return v.name == reply[0].name || v.name == reply[1].name; });

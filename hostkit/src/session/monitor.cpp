@@ -6,7 +6,6 @@
 
 #include "hostkit/entries.hpp"
 #include "hostkit/session/device_link.hpp"
-#include "qvs/hart/trace.hpp"
 
 namespace hostkit {
 
@@ -26,7 +25,6 @@ Monitor::Monitor(comm::DeviceLink& link, const std::vector<std::string>& extra, 
 std::vector<std::string> Monitor::Labels() {
   Host& host = link_.HostObject();
   std::vector<std::string> labels;
-  hart::Trace::Pause quiet;
   for (const auto& name : variables_) {
     host.Rebuild(Kind::Variable, name);
     auto label = host.Variable(name)->Label();

@@ -5,7 +5,6 @@
 
 #include "hostkit/session/device_link.hpp"
 #include "hostkit/value_text.hpp"
-#include "qvs/hart/trace.hpp"
 
 namespace hostkit {
 
@@ -60,7 +59,6 @@ StatusByte DecodeStatusByte(Host& host, const std::string& variable, TextPicker&
   host.Rebuild(Kind::Variable, variable);
   StatusByte out;
   out.variable = variable;
-  hart::Trace::Pause quiet;
   auto v = host.Variable(variable);
   auto label = v->Label();
   out.label = label && !Trimmed(*label).empty() ? Trimmed(texts(*label)) : variable;
@@ -126,7 +124,6 @@ DeviceStatus DecodeDeviceStatus(Host& host, TextPicker& texts) {
   out.device_status = DecodeStatusByte(host, std::string(kDeviceStatus), texts);
   for (auto name : kDeviceSpecific) out.device_specific.push_back(DecodeStatusByte(host, std::string(name), texts));
   {
-    hart::Trace::Pause quiet;
     auto code = host.Variable(kDiagnosticCode);
     hart::Variant value = code->HoldsValue() ? code->Value().Deref() : hart::Variant();
     out.diagnostic_code = value.IsNumeric() ? value.ToInteger() : 0;
@@ -134,7 +131,6 @@ DeviceStatus DecodeDeviceStatus(Host& host, TextPicker& texts) {
   // The device-specific entries begin with their diagnostic code ("613: Operating Mode ...").
   if (out.diagnostic_code != 0) {
     std::string prefix = std::to_string(out.diagnostic_code) + ":";
-    hart::Trace::Pause quiet;
     for (auto name : kDeviceSpecific) {
       for (const auto& entry : host.Variable(name)->TypeSpec()->BitEnumValues()) {
         std::string text = Trimmed(texts(entry->Description()));

@@ -17,7 +17,6 @@
 #include "hostkit/language.hpp"
 #include "hostkit/routes.hpp"
 #include "hostkit/value_text.hpp"
-#include "qvs/hart/trace.hpp"
 
 namespace hostkit::transfer {
 
@@ -95,7 +94,6 @@ void CollectMenu(Host& host, const std::string& menu, std::set<std::string>& men
                  std::vector<std::string>& out, std::set<std::string>& seen) {
   if (!host.Find(menu, hart::kMenuKind) || !menus_seen.insert(menu).second) return;
   auto built = hart::As<hart::IMenu>(host.Compute(Kind::Menu, menu, host.NewObject(Kind::Menu, menu)));
-  hart::Trace::Pause quiet;
   auto items = built->Items();
   for (std::int32_t i = 0, n = items ? items->Count() : 0; i < n; ++i) {
     auto item = items->Item(i);
@@ -163,7 +161,6 @@ Variant ValueFromFile(Host& host, const std::string& path, const std::string& na
   comm::WireType type;
   {
     auto type_spec = Built(host, name)->TypeSpec();
-    hart::Trace::Pause quiet;
     try {
       type = comm::WireTypeOf(type_spec, name);
     } catch (const comm::CodecError& e) {
@@ -203,7 +200,6 @@ Rules::Rules(Host& host) : host_(host) {
   // a listed variable belong to the configuration too.
   for (const auto& name : host.Names(Kind::Relation)) {
     auto unit = hart::TryAs<hart::IUnitRelation>(host.Compute(Kind::Relation, name, host.NewObject(Kind::Relation, name)));
-    hart::Trace::Pause quiet;
     if (!unit || !unit->UnitVariable() || !unit->Members()) continue;
     auto members = unit->Members();
     for (std::int32_t i = 0; i < members->Count(); ++i) {
@@ -225,7 +221,6 @@ std::size_t Rules::Position(const std::string& variable) const {
 
 std::optional<std::string> Rules::NeverDownloaded(const std::string& variable, const Json& value) const {
   auto v = Built(host_, variable);
-  hart::Trace::Pause quiet;
   for (const auto& rule : kNeverWrittenClasses)
     if (HasClass(v, rule.code)) return std::string(rule.reason);
   // The upload menus name what the device counts as its configuration, the class aside.
@@ -245,7 +240,6 @@ std::optional<std::string> Rules::NeverDownloaded(const std::string& variable, c
 bool Rules::Measured(const std::string& variable) const {
   if (InConfiguration(variable)) return false;
   auto v = Built(host_, variable);
-  hart::Trace::Pause quiet;
   return HasClass(v, hart::kDynamicClass);
 }
 
@@ -259,7 +253,6 @@ std::vector<std::string> Rules::DownloadOrder(const std::vector<std::string>& va
   std::vector<std::pair<std::string, std::string>> refreshes;
   for (const auto& name : host_.Names(Kind::Relation)) {
     auto obj = host_.Compute(Kind::Relation, name, host_.NewObject(Kind::Relation, name));
-    hart::Trace::Pause quiet;
     if (auto unit = hart::TryAs<hart::IUnitRelation>(obj)) {
       auto unit_variable = unit->UnitVariable();
       auto members = unit->Members();
@@ -337,7 +330,6 @@ ShownValue Show(Host& host, const std::string& variable) {
   ShownValue shown;
   shown.text = Trimmed(ValueText(host, variable, Language::English));  // builds the variable
   shown.unit = UnitText(host, variable, Language::English);
-  hart::Trace::Pause quiet;
   auto v = host.Variable(variable);
   shown.value = VariantJson(v->Value());
   shown.label = Trimmed(PickLanguage(v->Label().value_or(""), Language::English));
@@ -613,11 +605,7 @@ DownloadPlan PlanDownload(comm::DeviceLink& link, const ConfigurationFile& file)
     std::optional<HeldValue> index;
     if (route) index = SelectElement(host, *route);
     auto v = Built(host, name);
-    bool writable = true;
-    {
-      hart::Trace::Pause quiet;
-      writable = v->Handling(hart::kWriteHandling) != false;
-    }
+    bool writable = v->Handling(hart::kWriteHandling) != false;
     bool valid = Valid(host, name);
     if (index) index->Restore();
     if (!valid) {

@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "hostkit/base/excerpt.hpp"
-#include "qvs/hart/trace.hpp"
 
 namespace hostkit::comm {
 
@@ -42,7 +41,6 @@ int DaysInMonth(int month, int year) {
 }  // namespace
 
 WireType WireTypeOf(const Ref<hart::ITypeSpec>& type_spec, std::string_view variable) {
-  hart::Trace::Pause quiet;
   auto code = type_spec ? type_spec->TypeCode() : std::nullopt;
   if (!code) throw CodecError("variable " + std::string(variable) + " has no type");
   int size = type_spec->Size().value_or(0);
@@ -72,8 +70,12 @@ std::size_t WireSize(const WireType& type) {
     case TypeCode::BitEnumerated: return 1;
     case TypeCode::Date: return 3;
     case TypeCode::PackedAscii: return static_cast<std::size_t>(type.size) * 3 / 4;
-    default: return static_cast<std::size_t>(type.size);
+    case TypeCode::Signed:
+    case TypeCode::Unsigned:
+    case TypeCode::Enumerated:
+    case TypeCode::Index: break;
   }
+  return static_cast<std::size_t>(type.size);
 }
 
 bool IsIntegerType(TypeCode code) {
@@ -254,12 +256,14 @@ Variant DecodeValue(const WireType& type, ByteView in) {
       ParseDate(text);  // a day or month that does not exist is no date
       return Variant::Str(text);
     }
-    default: {
-      std::uint32_t n = GetUnsigned(in);
-      // The upper half of a 4-byte unsigned stays exact as a float, never a negative integer.
-      return n <= INT32_MAX ? Variant::I4(static_cast<std::int32_t>(n)) : Variant::R8(n);
-    }
+    case TypeCode::Unsigned:
+    case TypeCode::Enumerated:
+    case TypeCode::BitEnumerated:
+    case TypeCode::Index: break;
   }
+  std::uint32_t n = GetUnsigned(in);
+  // The upper half of a 4-byte unsigned stays exact as a float, never a negative integer.
+  return n <= INT32_MAX ? Variant::I4(static_cast<std::int32_t>(n)) : Variant::R8(n);
 }
 
 namespace {
@@ -345,7 +349,6 @@ std::vector<DecodedValue> DecodeItems(const std::vector<WireItem>& items, ByteVi
 }
 
 void Commit(const std::vector<DecodedValue>& values) {
-  hart::Trace::Pause quiet;
   for (const auto& v : values) v.variable->SetValue(v.value);
 }
 

@@ -157,9 +157,11 @@ struct TlsPskEngine::State {
         return TlsError(kind, "TLS handshake failed: " + who + " does not speak TLS (" + detail + ")");
       case TlsFailure::Closed:
         return Closed();
-      default:
-        return TlsError(kind, "TLS handshake failed: " + (detail.empty() ? std::string("unknown error") : detail));
+      case TlsFailure::Timeout:
+      case TlsFailure::Failed:
+        break;
     }
+    return TlsError(kind, "TLS handshake failed: " + (detail.empty() ? std::string("unknown error") : detail));
   }
 };
 

@@ -54,6 +54,7 @@ class Trace {
   };
 
   // Stops recording for a scope (host-internal work that is not part of the traced request).
+  // Where the driver's calls enter the host, QVS_TRACE_AND_PAUSE places it.
   class Pause : public Scope {
    public:
     Pause() : Scope(nullptr) {}
@@ -122,3 +123,13 @@ class Trace {
         qvs_trace_->Call(this, IFACE::kInterface, OP __VA_OPT__(, ) __VA_ARGS__);       \
     }                                                                                   \
   } while (0)
+
+// Where a call from the driver enters host code that does more than hand back what it holds:
+// records the call as QVS_TRACE does, then pauses the trace until the enclosing block ends. The
+// host's own work to answer (lookups, building other items, reading the device, a method's
+// commands) stays out of the trace without a pause of its own: a trace of a driver request shows
+// the driver's calls alone. The host's kernel, component model and method runtime begin each
+// operation with it, as do the host kinds that call out (a variable's value source).
+#define QVS_TRACE_AND_PAUSE(IFACE, OP, ...)         \
+  QVS_TRACE(IFACE, OP __VA_OPT__(, ) __VA_ARGS__); \
+  const ::qvs::hart::Trace::Pause qvs_trace_pause_
