@@ -13,8 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "qvs/hart/trace.hpp"
-
 namespace hostkit {
 
 using hart::Ref;
