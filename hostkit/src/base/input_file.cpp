@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
-
 
 namespace hostkit {
 
@@ -24,28 +24,38 @@ std::string Kind(mode_t mode) {
 
 std::string Reason(int error) { return error == EACCES ? "permission denied" : std::strerror(error); }
 
-// Opened without waiting (a FIFO without writer would block an ordinary open) and checked.
-int OpenChecked(const std::string& path, std::size_t limit, bool* missing) {
+// Opened without waiting (a FIFO without writer would block an ordinary open) and checked: a
+// descriptor for reading, or why not.
+std::variant<int, FileProblem> OpenRegular(const std::string& path, std::size_t limit) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    if (errno == ENOENT && missing) {
-      *missing = true;
-      return -1;
-    }
-    throw InputRefused(path + ": cannot be read: " + Reason(errno));
+    int error = errno;
+    return FileProblem{error == ENOENT ? FileProblem::Kind::kMissing : FileProblem::Kind::kCannotRead, error, {}};
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     std::string kind = Kind(st.st_mode);
     ::close(fd);
-    throw InputRefused(path + ": is " + kind + ", not a file");
+    return FileProblem{FileProblem::Kind::kNotAFile, 0, kind};
   }
   if (static_cast<std::uint64_t>(st.st_size) > limit) {
     ::close(fd);
-    throw InputRefused(path + ": is larger than " + std::to_string(limit) + " bytes");
+    return FileProblem{FileProblem::Kind::kTooLarge, 0, {}};
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+// What a user is told about an input file the host cannot use.
+[[noreturn]] void RefuseInput(const std::string& path, std::size_t limit, const FileProblem& problem) {
+  switch (problem.kind) {
+    case FileProblem::Kind::kMissing:
+    case FileProblem::Kind::kCannotRead: throw InputRefused(path + ": cannot be read: " + Reason(problem.error));
+    case FileProblem::Kind::kNotAFile: throw InputRefused(path + ": is " + problem.what + ", not a file");
+    case FileProblem::Kind::kTooLarge:
+      throw InputRefused(path + ": is larger than " + std::to_string(limit) + " bytes");
+  }
+  throw InputRefused(path + ": cannot be read");
 }
 
 // Keeps track of the key a value stands under, so a number JSON cannot hold can be named.
@@ -78,10 +88,10 @@ class KeyedDomParser : public nlohmann::detail::json_sax_dom_parser<nlohmann::js
 
 }  // namespace
 
-std::optional<std::string> ReadInputFile(const std::string& path, std::size_t limit) {
-  bool missing = false;
-  int fd = OpenChecked(path, limit, &missing);
-  if (missing) return std::nullopt;
+std::variant<std::string, FileProblem> ReadBoundedFile(const std::string& path, std::size_t limit) {
+  auto opened = OpenRegular(path, limit);
+  if (auto* problem = std::get_if<FileProblem>(&opened)) return std::move(*problem);
+  const int fd = std::get<int>(opened);
   std::string text;
   char buffer[1 << 14];
   for (;;) {
@@ -90,22 +100,33 @@ std::optional<std::string> ReadInputFile(const std::string& path, std::size_t li
     if (n < 0) {
       int error = errno;
       ::close(fd);
-      throw InputRefused(path + ": cannot be read: " + Reason(error));
+      return FileProblem{FileProblem::Kind::kCannotRead, error, {}};
     }
     if (n == 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
     if (text.size() > limit) {
       ::close(fd);
-      throw InputRefused(path + ": is larger than " + std::to_string(limit) + " bytes");
+      return FileProblem{FileProblem::Kind::kTooLarge, 0, {}};
     }
   }
   ::close(fd);
   return text;
 }
 
+std::optional<std::string> ReadInputFile(const std::string& path, std::size_t limit) {
+  auto read = ReadBoundedFile(path, limit);
+  if (auto* problem = std::get_if<FileProblem>(&read)) {
+    if (problem->kind == FileProblem::Kind::kMissing) return std::nullopt;
+    RefuseInput(path, limit, *problem);
+  }
+  return std::move(std::get<std::string>(read));
+}
+
 int OpenInputFile(const std::string& path, std::size_t limit) {
   if (path == "-") return ::dup(STDIN_FILENO);
-  return OpenChecked(path, limit, nullptr);
+  auto opened = OpenRegular(path, limit);
+  if (auto* problem = std::get_if<FileProblem>(&opened)) RefuseInput(path, limit, *problem);
+  return std::get<int>(opened);
 }
 
 nlohmann::json ParseJsonText(std::string_view text, const std::string& origin) {

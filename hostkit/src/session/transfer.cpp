@@ -13,6 +13,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "hostkit/base/input_file.hpp"
 #include "hostkit/wire/codec.hpp"
 #include "hostkit/language.hpp"
 #include "hostkit/routes.hpp"
@@ -433,37 +434,16 @@ void WriteFileAtomically(const std::string& path, std::string_view text) {
 // ---- reading a file -------------------------------------------------------------------------
 
 ConfigurationFile ReadConfigurationFile(const std::string& path) {
-  // Opened without waiting (a FIFO would block), then only a regular file of bounded size is read.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) Refuse(path, std::strerror(errno));
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    Refuse(path, "not a regular file");
-  }
-  if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
-    ::close(fd);
-    Refuse(path, "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
-  }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      ::close(fd);
-      Refuse(path, std::strerror(error));
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > kMaxFileBytes) {
-      ::close(fd);
-      Refuse(path, "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
+  auto read = ReadBoundedFile(path, kMaxFileBytes);
+  if (const auto* problem = std::get_if<FileProblem>(&read)) {
+    switch (problem->kind) {
+      case FileProblem::Kind::kMissing:
+      case FileProblem::Kind::kCannotRead: Refuse(path, std::strerror(problem->error));
+      case FileProblem::Kind::kNotAFile: Refuse(path, "not a regular file");
+      case FileProblem::Kind::kTooLarge: Refuse(path, "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
     }
   }
-  ::close(fd);
-  return ParseConfiguration(path, text);
+  return ParseConfiguration(path, std::get<std::string>(read));
 }
 
 ConfigurationFile ParseConfiguration(const std::string& path, std::string_view text) {

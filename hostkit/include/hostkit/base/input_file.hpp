@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,19 @@ class InputRefused : public HostFailure {
  public:
   using HostFailure::HostFailure;
 };
+
+// Why a file was not read whole (ReadBoundedFile); each reader words it for its own users.
+struct FileProblem {
+  enum class Kind { kMissing, kCannotRead, kNotAFile, kTooLarge };
+  Kind kind;
+  int error = 0;     // kMissing, kCannotRead: the errno
+  std::string what;  // kNotAFile: what it is instead ("a folder", "a FIFO", ...)
+};
+
+// The whole of a regular file no larger than `limit` bytes, or why not. Nothing waits (a FIFO
+// is refused without waiting for a writer) and no more than `limit` bytes are ever read, also
+// from a file that grows while it is read.
+std::variant<std::string, FileProblem> ReadBoundedFile(const std::string& path, std::size_t limit);
 
 // The whole file, or nothing when it does not exist. InputRefused at once for what is not a
 // regular file (a folder, a FIFO, a device: nothing waits or reads forever), a file larger than
