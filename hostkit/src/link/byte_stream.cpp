@@ -34,10 +34,6 @@ bool WaitFor(int fd, bool for_writing, Millis timeout) {
   }
 }
 
-FileStream::~FileStream() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 void FileStream::Write(ByteView bytes, Millis timeout) {
   std::size_t done = 0;
   while (done < bytes.size()) {

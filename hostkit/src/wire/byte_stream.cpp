@@ -27,7 +27,7 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
 
 }  // namespace
 
-SocketStream::~SocketStream() {
+DescriptorStream::~DescriptorStream() {
   if (fd_ >= 0) ::close(fd_);
 }
 

@@ -36,21 +36,11 @@ std::atomic<bool>& StopRequested();
 
 // A stream on a file descriptor it owns that is not a socket: a serial port, a pseudo-terminal.
 // Its waits notice StopRequested(); it reports failures with LinkError.
-class FileStream : public ByteStream {
+class FileStream : public comm::DescriptorStream {
  public:
-  FileStream(int fd, std::string peer) : fd_(fd), peer_(std::move(peer)) {}
-  ~FileStream() override;
-  FileStream(const FileStream&) = delete;
-  FileStream& operator=(const FileStream&) = delete;
-
+  using DescriptorStream::DescriptorStream;
   void Write(ByteView bytes, Millis timeout) override;
   std::size_t Read(std::span<std::uint8_t> out, Millis timeout) override;
-  std::string Peer() const override { return peer_; }
-  int Descriptor() const { return fd_; }
-
- private:
-  int fd_;
-  std::string peer_;
 };
 
 // Waits until `fd` is readable (or writable), in slices so that StopRequested() is noticed.

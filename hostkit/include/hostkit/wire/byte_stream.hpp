@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace hostkit::comm {
 
@@ -31,22 +32,28 @@ class ByteStream {
   virtual std::string Peer() const = 0;
 };
 
-// A connected stream socket; owns and closes the descriptor.
-class SocketStream final : public ByteStream {
+// A stream on a file descriptor it owns (and closes) and the peer it names in messages.
+class DescriptorStream : public ByteStream {
  public:
-  SocketStream(int fd, std::string peer) : fd_(fd), peer_(std::move(peer)) {}
-  ~SocketStream() override;
-  SocketStream(const SocketStream&) = delete;
-  SocketStream& operator=(const SocketStream&) = delete;
+  DescriptorStream(int fd, std::string peer) : fd_(fd), peer_(std::move(peer)) {}
+  ~DescriptorStream() override;
+  DescriptorStream(const DescriptorStream&) = delete;
+  DescriptorStream& operator=(const DescriptorStream&) = delete;
 
-  void Write(std::span<const std::uint8_t> data, Millis timeout) override;
-  std::size_t Read(std::span<std::uint8_t> out, Millis timeout) override;
   std::string Peer() const override { return peer_; }
   int Descriptor() const { return fd_; }
 
- private:
+ protected:
   int fd_;
   std::string peer_;
+};
+
+// A connected stream socket.
+class SocketStream final : public DescriptorStream {
+ public:
+  using DescriptorStream::DescriptorStream;
+  void Write(std::span<const std::uint8_t> data, Millis timeout) override;
+  std::size_t Read(std::span<std::uint8_t> out, Millis timeout) override;
 };
 
 }  // namespace hostkit::comm
