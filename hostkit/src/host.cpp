@@ -291,4 +291,14 @@ CommandRoutes& Host::Routes() {
   return *routes_;
 }
 
+std::vector<Ref<hart::IItemReference>> MenuEntries(const Ref<hart::IMenu>& menu) {
+  std::vector<Ref<hart::IItemReference>> entries;
+  auto items = menu->Items();
+  for (std::int32_t i = 0, n = items ? items->Count() : 0; i < n; ++i) {
+    auto entry = items->Item(i);
+    entries.push_back(entry->Count() > 0 ? entry->Item(0) : nullptr);
+  }
+  return entries;
+}
+
 }  // namespace hostkit

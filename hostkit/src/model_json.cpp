@@ -572,8 +572,7 @@ void WriteCollection(JsonWriter& w, const std::string& name, const Ref<hart::ICo
 
 // Builds one item on a fresh host object (with its validity where the kind has one) and writes it.
 void WriteBuiltItem(JsonWriter& w, Host& host, Kind kind, const std::string& name) {
-  hart::Object obj = host.NewObject(kind, name);
-  obj = host.Compute(kind, name, obj);
+  hart::Object obj = host.Build(kind, name);
   auto kernel = host.AsKernel();
   auto model = host.AsComponentModel();
   switch (kind) {

@@ -21,7 +21,7 @@ std::string Lower(std::string_view text) {
 
 // The item's label, or nothing for an item without one.
 std::optional<std::string> LabelOf(Host& host, Kind kind, const std::string& name) {
-  hart::Object obj = host.Compute(kind, name, host.NewObject(kind, name));
+  hart::Object obj = host.Build(kind, name);
   switch (kind) {
     case Kind::Variable: return hart::As<hart::IVariable>(obj)->Label();
     case Kind::Menu: return hart::As<hart::IMenu>(obj)->Label();

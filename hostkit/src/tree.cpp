@@ -22,15 +22,10 @@ class TreeRenderer {
 
   void Menu(const std::string& name, int depth) {
     shown_.insert(name);
-    auto menu = hart::As<hart::IMenu>(host_.Compute(Kind::Menu, name, host_.NewObject(Kind::Menu, name)));
+    auto menu = host_.Build<hart::IMenu>(Kind::Menu, name);
     Line(depth, Label(menu->Label()), hart::kMenuKind, name, {});
     Row(depth, hart::kMenuKind, name, menu->Label());
-    auto items = menu->Items();
-    for (std::int32_t i = 0, n = items ? items->Count() : 0; i < n; ++i) {
-      auto item = items->Item(i);
-      auto reference = item->Count() > 0 ? item->Item(0) : nullptr;
-      Item(reference, depth + 1);
-    }
+    for (const auto& reference : MenuEntries(menu)) Item(reference, depth + 1);
   }
 
   std::string Text() && { return std::move(text_); }
@@ -61,7 +56,7 @@ class TreeRenderer {
     if (!Registered(name, hart::kMenuKind, depth)) return;
     if (shown_.contains(name)) {
       // Built once more for its label; its items are above.
-      auto menu = hart::As<hart::IMenu>(host_.Compute(Kind::Menu, name, host_.NewObject(Kind::Menu, name)));
+      auto menu = host_.Build<hart::IMenu>(Kind::Menu, name);
       Line(depth, Label(menu->Label()), hart::kMenuKind, name, "(shown above)");
       Row(depth, hart::kMenuKind, name, menu->Label()).shown_above = true;
       return;
@@ -71,7 +66,7 @@ class TreeRenderer {
 
   void Variable(const std::string& name, int depth) {
     if (!Registered(name, hart::kVariableKind, depth)) return;
-    hart::Object obj = host_.Compute(Kind::Variable, name, host_.NewObject(Kind::Variable, name));
+    hart::Object obj = host_.Build(Kind::Variable, name);
     bool valid = host_.DataModel()->ComputeVarValidity(host_.AsKernel(), host_.AsComponentModel(), name, obj);
     auto variable = hart::As<hart::IVariable>(obj);
 
@@ -94,7 +89,7 @@ class TreeRenderer {
 
   void Method(const std::string& name, int depth) {
     if (!Registered(name, hart::kMethodKind, depth)) return;
-    auto method = hart::As<hart::IMethod>(host_.Compute(Kind::Method, name, host_.NewObject(Kind::Method, name)));
+    auto method = host_.Build<hart::IMethod>(Kind::Method, name);
     Line(depth, Label(method->Label()), hart::kMethodKind, name, {});
     Row(depth, hart::kMethodKind, name, method->Label());
   }
@@ -156,7 +151,7 @@ class TreeRenderer {
       auto item = host_.FindOfKind(Kind::Relation, name);
       if (item->Reference()->Kind() != hart::kUnitRelationKind) continue;
       auto relation =
-          hart::As<hart::IUnitRelation>(host_.Compute(Kind::Relation, name, host_.NewObject(Kind::Relation, name)));
+          host_.Build<hart::IUnitRelation>(Kind::Relation, name);
       auto unit_variable = relation->UnitVariable();
       auto members = relation->Members();
       if (!unit_variable || !members) continue;

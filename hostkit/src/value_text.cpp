@@ -66,7 +66,7 @@ std::string UnitVariableOf(Host& host, const std::string& variable) {
   for (const auto& name : host.Names(Kind::Relation)) {
     auto item = host.FindOfKind(Kind::Relation, name);
     if (item->Reference()->Kind() != hart::kUnitRelationKind) continue;
-    auto relation = hart::As<hart::IUnitRelation>(host.Compute(Kind::Relation, name, host.NewObject(Kind::Relation, name)));
+    auto relation = host.Build<hart::IUnitRelation>(Kind::Relation, name);
     auto members = relation->Members();
     for (std::int32_t i = 0; members && i < members->Count(); ++i) {
       if (members->Item(i)->Name() != variable) continue;

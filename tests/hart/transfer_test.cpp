@@ -44,7 +44,7 @@ struct UnitRelation {
 std::vector<UnitRelation> UnitRelations(hostkit::Host& host) {
   std::vector<UnitRelation> out;
   for (const auto& name : host.Names(hostkit::Kind::Relation)) {
-    auto obj = host.Compute(hostkit::Kind::Relation, name, host.NewObject(hostkit::Kind::Relation, name));
+    auto obj = host.Build(hostkit::Kind::Relation, name);
     auto relation = qvs::hart::TryAs<qvs::hart::IUnitRelation>(obj);
     if (!relation) continue;
     UnitRelation r{name, relation->UnitVariable()->Name(), {}};
@@ -295,8 +295,7 @@ TEST_F(TransferTest, DryRunShowsTheWritesAndSendsNone) {
   auto host = hostkit::Host::OpenDefault();
   std::set<int> reads;
   for (const auto& name : host->Names(hostkit::Kind::Command)) {
-    auto command = qvs::hart::As<qvs::hart::ICommand>(
-        host->Compute(hostkit::Kind::Command, name, host->NewObject(hostkit::Kind::Command, name)));
+    auto command = host->Build<qvs::hart::ICommand>(hostkit::Kind::Command, name);
     if (command->Operation() == 0) reads.insert(*command->Number());
   }
   std::regex request(R"(STX (?:short|long)[^\n]*cmd (\d+))");

@@ -20,7 +20,7 @@ using host_test::Reference;
 class HostTest : public host_test::HostTest {
  protected:
   hart::Ref<hart::IMenu> BuildMenu(const std::string& name) {
-    return hart::As<hart::IMenu>(host_->Compute(Kind::Menu, name, host_->NewObject(Kind::Menu, name)));
+    return host_->Build<hart::IMenu>(Kind::Menu, name);
   }
 
   // The item's reference name, "" for an item without one.

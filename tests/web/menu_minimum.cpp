@@ -27,22 +27,18 @@ int main(int argc, char** argv) {
   auto connection = hostkit::device::Connection::Open(host, options);
 
   std::vector<std::string> shown;
-  auto menu = hart::As<hart::IMenu>(host->Compute(Kind::Menu, menu_name, host->NewObject(Kind::Menu, menu_name)));
-  auto list = menu->Items();
-  for (std::int32_t i = 0, n = list ? list->Count() : 0; i < n; ++i) {
-    auto entry = list->Item(i);
-    auto reference = entry->Count() > 0 ? entry->Item(0) : nullptr;
+  for (const auto& reference : hostkit::MenuEntries(host->Build<hart::IMenu>(Kind::Menu, menu_name))) {
     if (!reference) continue;
     const std::string name = reference->Name();
     const auto kind = reference->Kind() == hart::kMenuKind     ? Kind::Menu
                       : reference->Kind() == hart::kMethodKind ? Kind::Method
                                                                 : Kind::Variable;
     if (reference->Kind() != hart::kVariableKind) {
-      if (host->FindOfKind(kind, name)) host->Compute(kind, name, host->NewObject(kind, name));
+      if (host->FindOfKind(kind, name)) host->Build(kind, name);
       continue;
     }
     if (!host->Find(name, hart::kVariableKind)) continue;
-    hart::Object obj = host->Compute(kind, name, host->NewObject(kind, name));
+    hart::Object obj = host->Build(kind, name);
     if (host->DataModel()->ComputeVarValidity(host->AsKernel(), host->AsComponentModel(), name, obj))
       shown.push_back(name);
   }

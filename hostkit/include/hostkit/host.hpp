@@ -82,6 +82,12 @@ class Host final : public hart::ObjectBase, public hart::IKernel, public hart::I
   hart::Object Compute(Kind kind, const std::string& name, hart::Object obj);
   // A new, empty host object of the kind (relations: by the registered relation's kind).
   hart::Object NewObject(Kind kind, std::string_view name) const;
+  // The item built afresh: the kind's Compute operation on a new object, as it stands now.
+  hart::Object Build(Kind kind, const std::string& name) { return Compute(kind, name, NewObject(kind, name)); }
+  template <class I>
+  hart::Ref<I> Build(Kind kind, const std::string& name) {
+    return hart::As<I>(Build(kind, name));
+  }
   // Builds the registered item again (its attributes are recomputed from the current values).
   void Rebuild(Kind kind, const std::string& name);
 
@@ -130,5 +136,9 @@ class Host final : public hart::ObjectBase, public hart::IKernel, public hart::I
   std::unique_ptr<CommandRoutes> routes_;
   std::vector<std::string>* resolved_ = nullptr;  // ResolvedVariables
 };
+
+// The item each entry of a built menu shows (the entry's first reference), in the menu's order;
+// Nothing for an entry whose path resolved to nothing.
+std::vector<hart::Ref<hart::IItemReference>> MenuEntries(const hart::Ref<hart::IMenu>& menu);
 
 }  // namespace hostkit

@@ -94,11 +94,7 @@ bool Valid(Host& host, const std::string& variable) {
 void CollectMenu(Host& host, const std::string& menu, std::set<std::string>& menus_seen,
                  std::vector<std::string>& out, std::set<std::string>& seen) {
   if (!host.Find(menu, hart::kMenuKind) || !menus_seen.insert(menu).second) return;
-  auto built = hart::As<hart::IMenu>(host.Compute(Kind::Menu, menu, host.NewObject(Kind::Menu, menu)));
-  auto items = built->Items();
-  for (std::int32_t i = 0, n = items ? items->Count() : 0; i < n; ++i) {
-    auto item = items->Item(i);
-    auto reference = item->Count() > 0 ? item->Item(0) : nullptr;
+  for (const auto& reference : MenuEntries(host.Build<hart::IMenu>(Kind::Menu, menu))) {
     if (!reference) continue;
     std::string name = reference->Name();
     if (reference->Kind() == hart::kMenuKind) {
@@ -200,7 +196,7 @@ Rules::Rules(Host& host) : host_(host) {
   // A value means nothing without its unit: the unit variables of the unit relations that govern
   // a listed variable belong to the configuration too.
   for (const auto& name : host.Names(Kind::Relation)) {
-    auto unit = hart::TryAs<hart::IUnitRelation>(host.Compute(Kind::Relation, name, host.NewObject(Kind::Relation, name)));
+    auto unit = hart::TryAs<hart::IUnitRelation>(host.Build(Kind::Relation, name));
     if (!unit || !unit->UnitVariable() || !unit->Members()) continue;
     auto members = unit->Members();
     for (std::int32_t i = 0; i < members->Count(); ++i) {
@@ -253,7 +249,7 @@ std::vector<std::string> Rules::DownloadOrder(const std::vector<std::string>& va
   // A unit variable before what it governs.
   std::vector<std::pair<std::string, std::string>> refreshes;
   for (const auto& name : host_.Names(Kind::Relation)) {
-    auto obj = host_.Compute(Kind::Relation, name, host_.NewObject(Kind::Relation, name));
+    auto obj = host_.Build(Kind::Relation, name);
     if (auto unit = hart::TryAs<hart::IUnitRelation>(obj)) {
       auto unit_variable = unit->UnitVariable();
       auto members = unit->Members();

@@ -136,8 +136,7 @@ void MethodJob::Run(const std::string& method, Language language) {
     auto& host = device_.Host();
     auto runtime = hostkit::MethodSession::Create(host, device_.Connection().Channel(), user, language);
     runtime->Install();
-    auto built = hart::As<hart::IMethod>(
-        host.Compute(hostkit::Kind::Method, method, host.NewObject(hostkit::Kind::Method, method)));
+    auto built = host.Build<hart::IMethod>(hostkit::Kind::Method, method);
     {
       std::unique_lock<std::mutex> lock(mutex_);
       label_ = built->Label() ? hostkit::Trimmed(runtime->Pick(*built->Label())) : method;

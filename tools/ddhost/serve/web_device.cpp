@@ -126,7 +126,7 @@ WebDevice::Session::~Session() {
 
 Json WebDevice::Value(const std::string& name, Language language) {
   auto& host = *host_;
-  hart::Object obj = host.Compute(Kind::Variable, name, host.NewObject(Kind::Variable, name));
+  hart::Object obj = host.Build(Kind::Variable, name);
   std::string text = hostkit::ValueText(host, name, language);
   bool held = host.Variable(name)->HoldsValue();
   return {{"name", name},
@@ -138,7 +138,7 @@ Json WebDevice::Value(const std::string& name, Language language) {
 
 std::string WebDevice::Label(const std::string& name, Language language) {
   auto& host = *host_;
-  auto variable = hart::As<hart::IVariable>(host.Compute(Kind::Variable, name, host.NewObject(Kind::Variable, name)));
+  auto variable = host.Build<hart::IVariable>(Kind::Variable, name);
   return Picked(variable->Label(), language);
 }
 
@@ -160,7 +160,7 @@ Json WebDevice::Menu(const std::string& name, Language language) {
   // One call: building the view reads what its conditions need, then the values it shows are read
   // together, with the fewest transactions that carry them; nothing is read twice.
   hostkit::comm::DeviceLink::Call call(link);
-  auto menu = hart::As<hart::IMenu>(host.Compute(Kind::Menu, name, host.NewObject(Kind::Menu, name)));
+  auto menu = host.Build<hart::IMenu>(Kind::Menu, name);
   Json items = Json::array();
   struct Shown {
     std::size_t at;  // in items
@@ -168,22 +168,19 @@ Json WebDevice::Menu(const std::string& name, Language language) {
     hart::Ref<hart::IVariable> variable;
   };
   std::vector<Shown> shown;
-  auto list = menu->Items();
-  for (std::int32_t i = 0, n = list ? list->Count() : 0; i < n; ++i) {
-    auto entry = list->Item(i);
-    auto reference = entry->Count() > 0 ? entry->Item(0) : nullptr;
+  for (const auto& reference : hostkit::MenuEntries(menu)) {
     if (!reference) continue;
     std::string item = reference->Name();
     switch (reference->Kind()) {
       case hart::kMenuKind: {
         if (!host.FindOfKind(Kind::Menu, item)) break;
-        auto sub = hart::As<hart::IMenu>(host.Compute(Kind::Menu, item, host.NewObject(Kind::Menu, item)));
+        auto sub = host.Build<hart::IMenu>(Kind::Menu, item);
         items.push_back({{"kind", "menu"}, {"name", item}, {"label", Picked(sub->Label(), language)}});
         break;
       }
       case hart::kMethodKind: {
         if (!host.FindOfKind(Kind::Method, item)) break;
-        auto method = hart::As<hart::IMethod>(host.Compute(Kind::Method, item, host.NewObject(Kind::Method, item)));
+        auto method = host.Build<hart::IMethod>(Kind::Method, item);
         items.push_back({{"kind", "method"},
                          {"name", item},
                          {"label", Picked(method->Label(), language)},
@@ -192,7 +189,7 @@ Json WebDevice::Menu(const std::string& name, Language language) {
       }
       case hart::kVariableKind: {
         if (!host.Find(item, hart::kVariableKind)) break;
-        hart::Object obj = host.Compute(Kind::Variable, item, host.NewObject(Kind::Variable, item));
+        hart::Object obj = host.Build(Kind::Variable, item);
         if (!Valid(host, item, obj)) break;  // hidden where the model says it does not apply now, and not read
         shown.push_back({items.size(), item, hart::As<hart::IVariable>(obj)});
         items.push_back(nullptr);  // filled in once the values are read
